@@ -1,0 +1,43 @@
+#include "platform/Platform.h"
+
+#include <cctype>
+
+namespace platform {
+
+std::optional<double> numberValue(const WindowValue& value) {
+    if (auto i = std::get_if<int64_t>(&value.value)) return static_cast<double>(*i);
+    if (auto d = std::get_if<double>(&value.value)) return *d;
+    return std::nullopt;
+}
+
+std::optional<Rect> rectFromDictionary(const WindowDictionary& dictionary) {
+    auto number = [&](const char* key) -> std::optional<double> {
+        auto it = dictionary.find(key);
+        if (it == dictionary.end()) return std::nullopt;
+        return numberValue(it->second);
+    };
+    auto x = number("X"), y = number("Y"), w = number("Width"), h = number("Height");
+    if (!x || !y || !w || !h) return std::nullopt;
+    return Rect{{*x, *y}, {*w, *h}};
+}
+
+bool storedBool(const StoredValue& value) {
+    struct Reader {
+        bool operator()(bool b) const { return b; }
+        bool operator()(int64_t i) const { return i != 0; }
+        bool operator()(double d) const { return d != 0; }  // NaN is non-zero, as the store reads it
+        bool operator()(const std::string& s) const {
+            size_t i = 0;
+            while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+            if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+            while (i < s.size() && s[i] == '0') ++i;  // "007" reads as 7
+            if (i >= s.size()) return false;
+            char c = s[i];
+            return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+        }
+        bool operator()(const std::vector<std::string>&) const { return false; }
+    };
+    return std::visit(Reader{}, value);
+}
+
+}  // namespace platform

@@ -1,0 +1,377 @@
+// The services Zembrin asks of the operating system.
+//
+// The program's logic talks only to these interfaces and speaks the numbers of
+// the window server it was designed against (event types 10/11/25/26, key codes
+// 123-126, flag masks, posted mouse types 1/2/6, window-list option 17, layer 0,
+// accessibility attribute names and status codes). Each backend translates its
+// native codes at its own edge. Nothing here includes a toolkit or OS header.
+//
+// Coordinates: "global" points have their origin at the top-left of the primary
+// display, y down (event positions, the mirror frame). "Screen" rectangles have
+// their origin at the bottom-left of the primary display, y up (window and
+// display frames). Everything runs on one thread; nothing takes a lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------- geometry
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+    double width = 0;
+    double height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+    Point origin;
+    Size size;
+
+    double minX() const { return origin.x; }
+    double minY() const { return origin.y; }
+    double maxX() const { return origin.x + size.width; }
+    double maxY() const { return origin.y + size.height; }
+    double midX() const { return origin.x + size.width / 2; }
+    double midY() const { return origin.y + size.height / 2; }
+    double width() const { return size.width; }
+    double height() const { return size.height; }
+    /// Left and top (min) edges included, right and bottom (max) edges excluded.
+    bool contains(Point p) const {
+        return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
+    }
+    /// The rectangle shrunk by dx and dy on each side.
+    Rect insetBy(double dx, double dy) const {
+        return {{origin.x + dx, origin.y + dy}, {size.width - 2 * dx, size.height - 2 * dy}};
+    }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// ------------------------------------------------------------------ events
+
+namespace event_type {
+inline constexpr uint32_t keyDown = 10;
+inline constexpr uint32_t keyUp = 11;
+inline constexpr uint32_t otherMouseDown = 25;
+inline constexpr uint32_t otherMouseUp = 26;
+inline constexpr uint32_t tapDisabledByTimeout = 0xFFFFFFFE;
+inline constexpr uint32_t tapDisabledByUserInput = 0xFFFFFFFF;
+}  // namespace event_type
+
+namespace event_field {
+inline constexpr int mouseButtonNumber = 3;
+inline constexpr int keyboardAutorepeat = 8;
+inline constexpr int keyboardKeycode = 9;
+}  // namespace event_field
+
+namespace event_flag {
+inline constexpr uint64_t shift = 0x20000;
+inline constexpr uint64_t control = 0x40000;
+inline constexpr uint64_t option = 0x80000;
+inline constexpr uint64_t command = 0x100000;
+inline constexpr uint64_t numericPad = 0x200000;  // carried by arrow keys; ignored
+inline constexpr uint64_t function = 0x800000;    // carried by arrow keys; ignored
+}  // namespace event_flag
+
+namespace key_code {
+inline constexpr int64_t f = 3;
+inline constexpr int64_t m = 46;
+inline constexpr int64_t space = 49;
+inline constexpr int64_t left = 123;
+inline constexpr int64_t right = 124;
+inline constexpr int64_t down = 125;
+inline constexpr int64_t up = 126;
+}  // namespace key_code
+
+/// Posted left-button mouse event types.
+enum class MouseType : uint32_t { leftDown = 1, leftUp = 2, leftDragged = 6 };
+
+/// One key or mouse-button event as the tap sees it. A plain value: reading it
+/// never allocates, so the tap's pass path stays cheap.
+struct Event {
+    int64_t keycode = 0;
+    int64_t autorepeat = 0;
+    int64_t buttonNumber = 0;
+    uint64_t flags = 0;
+
+    /// The integer field by its number (3 button, 8 auto-repeat, 9 key code); 0 otherwise.
+    int64_t integerValueField(int field) const {
+        switch (field) {
+            case event_field::mouseButtonNumber: return buttonNumber;
+            case event_field::keyboardAutorepeat: return autorepeat;
+            case event_field::keyboardKeycode: return keycode;
+            default: return 0;
+        }
+    }
+};
+
+/// Returning nullptr drops the event; returning `event` passes it on.
+using TapCallback = Event* (*)(void* proxy, uint32_t type, Event* event, void* userInfo);
+
+/// Opaque handles owned by the event services.
+struct TapPort {
+    int id = 0;
+    friend bool operator==(const TapPort&, const TapPort&) = default;
+};
+struct RunLoopSource {
+    int id = 0;
+};
+
+/// Bit n set for each event type n the tap sees.
+constexpr uint64_t eventMaskBit(uint32_t type) { return uint64_t{1} << type; }
+
+class EventServices {
+public:
+    virtual ~EventServices() = default;
+    /// Creates an active head-inserted session tap; nothing when refused (no permission).
+    virtual std::optional<TapPort> createTap(uint64_t mask, TapCallback callback, void* userInfo) = 0;
+    /// Makes the tap's run-loop source.
+    virtual RunLoopSource createRunLoopSource(TapPort tap) = 0;
+    /// Adds the source to the main run loop (common modes): callbacks arrive on the main thread.
+    virtual void addSourceToMainRunLoop(RunLoopSource source) = 0;
+    /// Switches the tap on or off.
+    virtual void enableTap(TapPort tap, bool enable) = 0;
+    /// Whether the tap is on.
+    virtual bool tapIsEnabled(TapPort tap) = 0;
+    /// The cursor in global coordinates; nothing when the probe event cannot be created.
+    virtual std::optional<Point> cursorPosition() = 0;
+    /// Posts a left-button event at a global point at the hardware level; false when it could not be created.
+    virtual bool postMouseEvent(MouseType type, Point at) = 0;
+    /// Posts one pixel-unit scroll event (one wheel) at the cursor; false when it could not be created.
+    virtual bool postScrollEvent(int32_t pixelDelta) = 0;
+    /// Moves the cursor to a global point.
+    virtual void warpCursor(Point to) = 0;
+};
+
+// --------------------------------------------------------------- workspace
+
+using ProcessId = int32_t;
+
+struct RunningApplication {
+    ProcessId processIdentifier = 0;
+    std::optional<std::string> bundleIdentifier;
+};
+
+enum class WorkspaceNotification { didActivateApplication, didLaunchApplication, didTerminateApplication };
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    /// Running applications with this identifier, in the platform's order (may be empty).
+    virtual std::vector<RunningApplication> runningApplications(std::string_view bundleIdentifier) = 0;
+    /// The frontmost application, if any.
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    /// Calls handler on the main queue after each such notification, for the rest of the run.
+    virtual void addObserver(WorkspaceNotification name, std::function<void()> handler) = 0;
+    /// Where the application with this identifier is installed, if anywhere.
+    virtual std::optional<std::string> urlForApplication(std::string_view bundleIdentifier) = 0;
+    /// Launches, or activates if running, the application at url, with the default configuration.
+    virtual void openApplication(const std::string& url) = 0;
+    /// Opens a URL with its handler; false when it could not be opened.
+    virtual bool openURL(const std::string& url) = 0;
+};
+
+// ----------------------------------------------------------- accessibility
+
+using AXError = int32_t;
+namespace ax_error {
+inline constexpr AXError success = 0;
+inline constexpr AXError failure = -25200;
+inline constexpr AXError attributeUnsupported = -25205;
+inline constexpr AXError noValue = -25212;
+inline constexpr AXError cannotComplete = -25204;
+}  // namespace ax_error
+
+namespace ax_attribute {
+inline constexpr std::string_view focusedWindow = "AXFocusedWindow";
+inline constexpr std::string_view mainWindow = "AXMainWindow";
+inline constexpr std::string_view position = "AXPosition";
+inline constexpr std::string_view size = "AXSize";
+}  // namespace ax_attribute
+
+/// An accessibility element: an application or one of its windows.
+struct AXElement {
+    ProcessId pid = 0;
+    uint64_t id = 0;  // 0 is the application itself
+    friend bool operator==(const AXElement&, const AXElement&) = default;
+};
+
+/// Value types understood by valueGetValue.
+enum class AXValueType : int { point = 1, size = 2 };
+
+/// What an attribute copy hands back: an element, a wrapped point or size, or
+/// something else entirely (a string, a number), which the caller must reject.
+using AXValue = std::variant<AXElement, Point, Size, std::string, double>;
+
+/// Type ids as the platform reports them, to compare a value against the element type.
+using TypeId = int;
+
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+    /// Whether this program has the accessibility permission.
+    virtual bool isProcessTrusted() = 0;
+    /// Same, optionally showing the system's permission prompt when untrusted.
+    virtual bool isProcessTrustedWithOptions(bool prompt) = 0;
+    /// The element of a whole application.
+    virtual AXElement createApplication(ProcessId pid) = 0;
+    /// Copies an attribute: a status (0 success) and a value that may be empty even on success.
+    virtual AXError copyAttributeValue(const AXElement& element, std::string_view attribute,
+                                       std::optional<AXValue>& value) = 0;
+    /// The type id of a copied value.
+    virtual TypeId typeId(const AXValue& value) = 0;
+    /// The type id of accessibility elements.
+    virtual TypeId elementTypeId() = 0;
+    /// Reads a wrapped point (type 1) or size (type 2) into out; false when the value is not of that type.
+    virtual bool valueGetValue(const AXValue& value, AXValueType type, void* out) = 0;
+};
+
+// -------------------------------------------------------------- window list
+
+/// A value in a window-list dictionary: of any type, as the window server may hand it.
+struct WindowValue;
+using WindowDictionary = std::map<std::string, WindowValue>;
+struct WindowValue {
+    std::variant<int64_t, double, bool, std::string, std::shared_ptr<const WindowDictionary>> value;
+};
+
+namespace window_key {
+inline constexpr const char* ownerPID = "kCGWindowOwnerPID";
+inline constexpr const char* layer = "kCGWindowLayer";
+inline constexpr const char* bounds = "kCGWindowBounds";
+}  // namespace window_key
+
+namespace window_list_option {
+inline constexpr uint32_t onScreenOnly = 1;
+inline constexpr uint32_t excludeDesktopElements = 16;
+}  // namespace window_list_option
+
+/// A window list entry as read: either a dictionary with text keys or something else.
+using WindowListEntry = std::optional<WindowDictionary>;
+
+class WindowList {
+public:
+    virtual ~WindowList() = default;
+    /// The window list, front to back, or nothing. Entries that are not text-keyed dictionaries are empty.
+    virtual std::optional<std::vector<WindowListEntry>> copyWindowInfo(uint32_t options, uint32_t relativeToWindow) = 0;
+};
+
+/// The platform's rectangle-from-dictionary conversion (keys "X", "Y", "Width", "Height", numbers).
+std::optional<Rect> rectFromDictionary(const WindowDictionary& dictionary);
+
+/// A dictionary value as a number, if it is one (integer or real; booleans and text are not numbers).
+std::optional<double> numberValue(const WindowValue& value);
+
+// ------------------------------------------------------------------ defaults
+
+/// A value in the defaults store, of whatever type something wrote there.
+using StoredValue = std::variant<bool, int64_t, double, std::string, std::vector<std::string>>;
+
+/// The store's boolean reading of any stored value: true for a non-zero number, for text whose first
+/// character after blanks and an optional sign is Y, y, T, t or a digit 1-9; false for anything else.
+bool storedBool(const StoredValue& value);
+
+class DefaultsStore {
+public:
+    virtual ~DefaultsStore() = default;
+    /// Sets registration-domain defaults for this run (never written).
+    virtual void registerDefaults(const std::map<std::string, bool>& defaults) = 0;
+    /// The stored value of key, or its registered default, or nothing.
+    virtual std::optional<StoredValue> objectForKey(const std::string& key) = 0;
+    /// Stores a boolean under key, at once.
+    virtual void setBool(bool value, const std::string& key) = 0;
+    /// The boolean reading of key: stored value, else registered default, else false.
+    bool boolForKey(const std::string& key) {
+        auto value = objectForKey(key);
+        return value ? storedBool(*value) : false;
+    }
+};
+
+// ------------------------------------------------------------------ displays
+
+struct Display {
+    Rect frame;         // screen coordinates
+    Rect visibleFrame;  // the frame less menu bar and dock
+    friend bool operator==(const Display&, const Display&) = default;
+};
+
+class Displays {
+public:
+    virtual ~Displays() = default;
+    /// Every display; the first is the primary one. May be empty.
+    virtual std::vector<Display> screens() = 0;
+    /// The display holding the window with keyboard focus, if any.
+    virtual std::optional<Display> mainScreen() = 0;
+};
+
+// --------------------------------------------------------------- main thread
+
+/// Work queued to run once after a delay, which can be cancelled before it runs.
+class CancellableWork {
+public:
+    explicit CancellableWork(std::function<void()> action) : action_(std::move(action)) {}
+    void cancel() { cancelled_ = true; }
+    bool isCancelled() const { return cancelled_; }
+    /// Runs the action unless cancelled; the loop calls this.
+    void perform() {
+        if (!cancelled_ && action_) action_();
+    }
+
+private:
+    std::function<void()> action_;
+    bool cancelled_ = false;
+};
+
+/// A repeating timer; invalidating it stops further firings.
+class RepeatingTimer {
+public:
+    virtual ~RepeatingTimer() = default;
+    /// Stops the timer for good.
+    virtual void invalidate() = 0;
+    /// Whether it will still fire.
+    virtual bool isValid() const = 0;
+};
+
+class MainLoop {
+public:
+    virtual ~MainLoop() = default;
+    /// Seconds since the system started (monotonic, not wall-clock).
+    virtual double uptime() = 0;
+    /// Queues an action on the main queue, to run after the current callback has returned.
+    virtual void async(std::function<void()> action) = 0;
+    /// Queues a plain delayed action: it always runs, once, after `seconds`.
+    virtual void after(double seconds, std::function<void()> action) = 0;
+    /// Queues a cancellable delayed action to run after `seconds`.
+    virtual void after(double seconds, std::shared_ptr<CancellableWork> work) = 0;
+    /// Starts a repeating timer whose first firing comes one interval from now.
+    virtual std::shared_ptr<RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) = 0;
+};
+
+// -------------------------------------------------------------- the bundle
+
+/// Every service of one run, as the composition root chose them.
+struct Platform {
+    EventServices& events;
+    Workspace& workspace;
+    Accessibility& accessibility;
+    WindowList& windowList;
+    DefaultsStore& defaults;
+    Displays& displays;
+    MainLoop& loop;
+};
+
+}  // namespace platform

@@ -1,0 +1,476 @@
+#include "platform/sim/SimDesktop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace sim {
+
+using namespace platform;
+
+class SimDesktop::Timer final : public RepeatingTimer {
+public:
+    Timer(int64_t interval, std::function<void()> action) : interval(interval), action(std::move(action)) {}
+    void invalidate() override { valid = false; }
+    bool isValid() const override { return valid; }
+
+    int64_t interval;
+    std::function<void()> action;
+    bool valid = true;
+};
+
+SimDesktop::SimDesktop()
+    : platform_{*this, *this, *this, *this, *this, *this, *this} {
+    // One 1440 × 900 display with a 25-point menu bar, as a plain laptop has.
+    displays_ = {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}};
+    mainDisplay_ = 0;
+}
+
+SimDesktop::~SimDesktop() = default;
+
+// ------------------------------------------------------------------ clock
+
+int64_t SimDesktop::toNanos(double seconds) {
+    if (!(seconds > 0)) return 0;  // negative or NaN delays run at once
+    return static_cast<int64_t>(std::llround(seconds * 1e9));
+}
+
+double SimDesktop::now() const { return static_cast<double>(nowNanos_) / 1e9; }
+
+void SimDesktop::enqueue(int64_t due, std::function<void()> action, std::shared_ptr<CancellableWork> work,
+                         bool timerTick) {
+    queue_.push_back({due, sequence_++, std::move(action), std::move(work), timerTick});
+}
+
+void SimDesktop::advance(double seconds) {
+    const int64_t target = nowNanos_ + toNanos(seconds);
+    for (;;) {
+        auto next = std::min_element(queue_.begin(), queue_.end(), [](const Queued& a, const Queued& b) {
+            return std::tie(a.due, a.sequence) < std::tie(b.due, b.sequence);
+        });
+        if (next == queue_.end() || next->due > target) break;
+        Queued item = std::move(*next);
+        queue_.erase(next);
+        nowNanos_ = std::max(nowNanos_, item.due);
+        if (item.work)
+            item.work->perform();
+        else if (item.action)
+            item.action();
+    }
+    nowNanos_ = std::max(nowNanos_, target);
+}
+
+void SimDesktop::advanceTo(double time) {
+    double delta = time - now();
+    advance(delta > 0 ? delta : 0);
+}
+
+std::size_t SimDesktop::pendingActions() const {
+    return static_cast<std::size_t>(std::count_if(queue_.begin(), queue_.end(), [](const Queued& item) {
+        return !item.timerTick && !(item.work && item.work->isCancelled());
+    }));
+}
+
+std::size_t SimDesktop::liveTimers() const {
+    return static_cast<std::size_t>(
+        std::count_if(timers_.begin(), timers_.end(), [](const auto& timer) { return timer->valid; }));
+}
+
+void SimDesktop::async(std::function<void()> action) { enqueue(nowNanos_, std::move(action)); }
+
+void SimDesktop::after(double seconds, std::function<void()> action) {
+    enqueue(nowNanos_ + toNanos(seconds), std::move(action));
+}
+
+void SimDesktop::after(double seconds, std::shared_ptr<CancellableWork> work) {
+    enqueue(nowNanos_ + toNanos(seconds), nullptr, std::move(work));
+}
+
+std::shared_ptr<RepeatingTimer> SimDesktop::scheduleRepeating(double interval, std::function<void()> action) {
+    auto timer = std::make_shared<Timer>(std::max<int64_t>(toNanos(interval), 1), std::move(action));
+    timers_.push_back(timer);
+    // Each tick queues the next one interval after its own due time, so ticks never drift.
+    std::weak_ptr<Timer> weak = timer;
+    auto tick = std::make_shared<std::function<void(int64_t)>>();
+    *tick = [this, weak, tickRef = std::weak_ptr<std::function<void(int64_t)>>(tick)](int64_t due) {
+        auto timer = weak.lock();
+        auto self = tickRef.lock();
+        if (!timer || !timer->valid || !self) return;
+        enqueue(
+            due + timer->interval, [self, due, interval = timer->interval] { (*self)(due + interval); }, nullptr, true);
+        timer->action();
+    };
+    int64_t first = nowNanos_ + timer->interval;
+    enqueue(first, [tick, first] { (*tick)(first); }, nullptr, true);
+    return timer;
+}
+
+// ----------------------------------------------------------- applications
+
+const SimDesktop::App* SimDesktop::findApp(ProcessId pid) const {
+    for (const auto& app : apps_)
+        if (app.pid == pid) return &app;
+    return nullptr;
+}
+
+void SimDesktop::post(WorkspaceNotification name) {
+    auto range = observers_.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it) async(it->second);
+    runDue();
+}
+
+void SimDesktop::launch(ProcessId pid, std::optional<std::string> bundleIdentifier, bool activateIt) {
+    if (!findApp(pid)) apps_.push_back({pid, std::move(bundleIdentifier)});
+    post(WorkspaceNotification::didLaunchApplication);
+    if (activateIt) activate(pid);
+}
+
+void SimDesktop::activate(ProcessId pid) {
+    if (!findApp(pid)) return;
+    frontmost_ = pid;
+    post(WorkspaceNotification::didActivateApplication);
+}
+
+void SimDesktop::terminate(ProcessId pid) {
+    auto it = std::find_if(apps_.begin(), apps_.end(), [&](const App& app) { return app.pid == pid; });
+    if (it == apps_.end()) return;
+    apps_.erase(it);
+    std::erase_if(windows_, [&](const SimWindow& w) { return w.pid == pid; });
+    if (frontmost_ == pid) frontmost_.reset();
+    post(WorkspaceNotification::didTerminateApplication);
+}
+
+void SimDesktop::install(std::string bundleIdentifier, std::string url) {
+    installed_[std::move(bundleIdentifier)] = std::move(url);
+}
+
+std::vector<RunningApplication> SimDesktop::runningApplications(std::string_view bundleIdentifier) {
+    std::vector<RunningApplication> result;
+    for (const auto& app : apps_)
+        if (app.bundleIdentifier && *app.bundleIdentifier == bundleIdentifier)
+            result.push_back({app.pid, app.bundleIdentifier});
+    return result;
+}
+
+std::optional<RunningApplication> SimDesktop::frontmostApplication() {
+    if (!frontmost_) return std::nullopt;
+    const App* app = findApp(*frontmost_);
+    if (!app) return std::nullopt;
+    return RunningApplication{app->pid, app->bundleIdentifier};
+}
+
+void SimDesktop::addObserver(WorkspaceNotification name, std::function<void()> handler) {
+    observers_.emplace(name, std::move(handler));
+}
+
+std::optional<std::string> SimDesktop::urlForApplication(std::string_view bundleIdentifier) {
+    auto it = installed_.find(std::string(bundleIdentifier));
+    if (it == installed_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SimDesktop::openApplication(const std::string& url) {
+    openedApplications_.push_back(url);
+    for (const auto& [bundle, location] : installed_) {
+        if (location != url) continue;
+        auto running = runningApplications(bundle);
+        if (!running.empty()) {
+            activate(running.front().processIdentifier);
+        } else {
+            ProcessId pid = nextPid_++;
+            launch(pid, bundle, true);
+        }
+        return;
+    }
+}
+
+bool SimDesktop::openURL(const std::string& url) {
+    openedURLs_.push_back(url);
+    return true;
+}
+
+// ---------------------------------------------------------------- windows
+
+uint64_t SimDesktop::addWindow(ProcessId pid, Rect frame, int64_t layer, bool onScreen) {
+    uint64_t id = nextWindowId_++;
+    windows_.push_back({id, pid, frame, layer, onScreen});
+    return id;
+}
+
+void SimDesktop::setWindowFrame(uint64_t id, Rect frame) {
+    for (auto& w : windows_)
+        if (w.id == id) w.frame = frame;
+}
+
+void SimDesktop::setWindowOnScreen(uint64_t id, bool onScreen) {
+    for (auto& w : windows_)
+        if (w.id == id) w.onScreen = onScreen;
+}
+
+void SimDesktop::removeWindow(uint64_t id) {
+    std::erase_if(windows_, [&](const SimWindow& w) { return w.id == id; });
+}
+
+std::vector<const SimWindow*> SimDesktop::windowsOf(ProcessId pid) const {
+    std::vector<const SimWindow*> result;
+    for (const auto& w : windows_)
+        if (w.pid == pid) result.push_back(&w);
+    return result;
+}
+
+void SimDesktop::setAXAnswer(ProcessId pid, uint64_t elementId, std::string attribute, AXError status,
+                             std::optional<AXValue> value) {
+    axOverrides_[{pid, elementId, std::move(attribute)}] = {status, std::move(value)};
+}
+
+void SimDesktop::setWindowList(std::optional<std::vector<WindowListEntry>> list) {
+    windowListOverride_ = std::move(list);
+}
+
+WindowDictionary SimDesktop::windowEntry(ProcessId pid, int64_t layer, Rect bounds) {
+    auto dictionary = std::make_shared<WindowDictionary>(WindowDictionary{
+        {"X", {bounds.minX()}}, {"Y", {bounds.minY()}}, {"Width", {bounds.width()}}, {"Height", {bounds.height()}}});
+    return {{window_key::ownerPID, {int64_t{pid}}},
+            {window_key::layer, {layer}},
+            {window_key::bounds, {std::shared_ptr<const WindowDictionary>(dictionary)}}};
+}
+
+// ---------------------------------------------------------- accessibility
+
+bool SimDesktop::isProcessTrustedWithOptions(bool prompt) {
+    if (prompt && !trusted_) ++prompts_;
+    return trusted_;
+}
+
+AXError SimDesktop::copyAttributeValue(const AXElement& element, std::string_view attribute,
+                                       std::optional<AXValue>& value) {
+    axQueries_.emplace_back(element, std::string(attribute));
+    value.reset();
+    auto override = axOverrides_.find({element.pid, element.id, std::string(attribute)});
+    if (override != axOverrides_.end()) {
+        value = override->second.second;
+        return override->second.first;
+    }
+    if (!findApp(element.pid)) return ax_error::cannotComplete;
+    auto windows = windowsOf(element.pid);
+    if (element.id == 0) {
+        if (attribute != ax_attribute::focusedWindow && attribute != ax_attribute::mainWindow)
+            return ax_error::attributeUnsupported;
+        if (windows.empty()) return ax_error::noValue;
+        value = AXElement{element.pid, windows.front()->id};
+        return ax_error::success;
+    }
+    for (const auto* w : windows) {
+        if (w->id != element.id) continue;
+        if (attribute == ax_attribute::position) {
+            value = w->frame.origin;
+            return ax_error::success;
+        }
+        if (attribute == ax_attribute::size) {
+            value = w->frame.size;
+            return ax_error::success;
+        }
+        return ax_error::attributeUnsupported;
+    }
+    return ax_error::cannotComplete;  // the window has gone
+}
+
+TypeId SimDesktop::typeId(const AXValue& value) {
+    // 1 element, 2 wrapped point or size, 3 text, 4 number.
+    static constexpr TypeId ids[] = {1, 2, 2, 3, 4};
+    return ids[value.index()];
+}
+
+bool SimDesktop::valueGetValue(const AXValue& value, AXValueType type, void* out) {
+    if (type == AXValueType::point) {
+        if (auto p = std::get_if<Point>(&value)) {
+            std::memcpy(out, p, sizeof(Point));
+            return true;
+        }
+    } else if (type == AXValueType::size) {
+        if (auto s = std::get_if<Size>(&value)) {
+            std::memcpy(out, s, sizeof(Size));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::vector<WindowListEntry>> SimDesktop::copyWindowInfo(uint32_t options, uint32_t) {
+    ++windowListCopies_;
+    if (windowListOverride_) return *windowListOverride_;
+    std::vector<WindowListEntry> list;
+    for (const auto& w : windows_) {
+        if ((options & window_list_option::onScreenOnly) && !w.onScreen) continue;
+        list.emplace_back(windowEntry(w.pid, w.layer, w.frame));
+    }
+    return list;
+}
+
+// ------------------------------------------------------------------ input
+
+bool SimDesktop::deliver(uint32_t type, Event event) {
+    bool swallowed = false;
+    if (tap_ && tapInRunLoop_ && tapEnabled_ && (tapMask_ & eventMaskBit(type)) && tapCallback_) {
+        Event copy = event;
+        swallowed = tapCallback_(nullptr, type, &copy, tapUserInfo_) == nullptr;
+    }
+    if (!swallowed) delivered_.push_back({now(), type, event, frontmost_});
+    runDue();  // what the callback queued runs after it has returned
+    return swallowed;
+}
+
+bool SimDesktop::keyDown(int64_t keycode, uint64_t flags, bool autorepeat) {
+    Event e;
+    e.keycode = keycode;
+    e.flags = flags;
+    e.autorepeat = autorepeat ? 1 : 0;
+    return deliver(event_type::keyDown, e);
+}
+
+bool SimDesktop::keyUp(int64_t keycode, uint64_t flags) {
+    Event e;
+    e.keycode = keycode;
+    e.flags = flags;
+    return deliver(event_type::keyUp, e);
+}
+
+bool SimDesktop::buttonDown(int64_t button, uint64_t flags) {
+    Event e;
+    e.buttonNumber = button;
+    e.flags = flags;
+    return deliver(event_type::otherMouseDown, e);
+}
+
+bool SimDesktop::buttonUp(int64_t button, uint64_t flags) {
+    Event e;
+    e.buttonNumber = button;
+    e.flags = flags;
+    return deliver(event_type::otherMouseUp, e);
+}
+
+void SimDesktop::disableTap(uint32_t reason) {
+    if (!tap_ || !tapEnabled_) return;
+    tapEnabled_ = false;
+    if (tapInRunLoop_ && tapCallback_) {
+        Event e;
+        tapCallback_(nullptr, reason, &e, tapUserInfo_);
+    }
+    runDue();
+}
+
+void SimDesktop::clearRecords() {
+    posted_.clear();
+    delivered_.clear();
+    axQueries_.clear();
+    windowListCopies_ = 0;
+}
+
+// ----------------------------------------------------------------- events
+
+std::optional<TapPort> SimDesktop::createTap(uint64_t mask, TapCallback callback, void* userInfo) {
+    if (!trusted_ || failTap_) return std::nullopt;
+    ++tapsCreated_;
+    tap_ = TapPort{tapsCreated_};
+    tapMask_ = mask;
+    tapCallback_ = callback;
+    tapUserInfo_ = userInfo;
+    tapEnabled_ = true;  // a new tap starts enabled
+    tapInRunLoop_ = false;
+    return tap_;
+}
+
+RunLoopSource SimDesktop::createRunLoopSource(TapPort tap) { return RunLoopSource{tap.id}; }
+
+void SimDesktop::addSourceToMainRunLoop(RunLoopSource source) {
+    if (tap_ && tap_->id == source.id) tapInRunLoop_ = true;
+}
+
+void SimDesktop::enableTap(TapPort tap, bool enable) {
+    if (tap_ && *tap_ == tap) tapEnabled_ = enable;
+}
+
+bool SimDesktop::tapIsEnabled(TapPort tap) { return tap_ && *tap_ == tap && tapEnabled_; }
+
+std::optional<Point> SimDesktop::cursorPosition() {
+    if (failEvents_ || failCursor_) return std::nullopt;
+    return cursor_;
+}
+
+void SimDesktop::record(Posted::Kind kind, Point point, MouseType type, int32_t delta) {
+    posted_.push_back({now(), kind, type, point, delta, cursor_});
+}
+
+bool SimDesktop::postMouseEvent(MouseType type, Point at) {
+    if (failEvents_) return false;
+    cursor_ = at;  // a posted mouse event moves the pointer to its location
+    if (type == MouseType::leftDown) leftHeld_ = true;
+    if (type == MouseType::leftUp) leftHeld_ = false;
+    record(Posted::Kind::mouse, at, type);
+    return true;
+}
+
+bool SimDesktop::postScrollEvent(int32_t pixelDelta) {
+    if (failEvents_) return false;
+    record(Posted::Kind::scroll, cursor_, MouseType::leftDown, pixelDelta);
+    return true;
+}
+
+void SimDesktop::warpCursor(Point to) {
+    cursor_ = to;
+    record(Posted::Kind::warp, to);
+}
+
+// --------------------------------------------------------------- displays
+
+void SimDesktop::setDisplays(std::vector<Display> displays, std::optional<std::size_t> main) {
+    displays_ = std::move(displays);
+    mainDisplay_ = main;
+}
+
+std::optional<Display> SimDesktop::mainScreen() {
+    if (!mainDisplay_ || *mainDisplay_ >= displays_.size()) return std::nullopt;
+    return displays_[*mainDisplay_];
+}
+
+// --------------------------------------------------------------- defaults
+
+void SimDesktop::registerDefaults(const std::map<std::string, bool>& defaults) {
+    for (const auto& [key, value] : defaults) registered_[key] = value;
+}
+
+std::optional<StoredValue> SimDesktop::objectForKey(const std::string& key) {
+    if (auto it = persisted_.find(key); it != persisted_.end()) return it->second;
+    if (auto it = registered_.find(key); it != registered_.end()) return StoredValue{it->second};
+    return std::nullopt;
+}
+
+void SimDesktop::setBool(bool value, const std::string& key) {
+    persisted_[key] = value;
+    writes_.emplace_back(key, value);
+}
+
+std::optional<StoredValue> SimDesktop::storedDefault(const std::string& key) const {
+    auto it = persisted_.find(key);
+    if (it == persisted_.end()) return std::nullopt;
+    return it->second;
+}
+
+// -------------------------------------------------------------------- run
+
+void SimDesktop::endProgram() {
+    queue_.clear();
+    for (auto& timer : timers_) timer->valid = false;
+    timers_.clear();
+    observers_.clear();
+    tap_.reset();
+    tapInRunLoop_ = false;
+    tapEnabled_ = false;
+    tapCallback_ = nullptr;
+    tapUserInfo_ = nullptr;
+    registered_.clear();
+    // The window server lets go of a button whose poster has gone.
+    leftHeld_ = false;
+}
+
+}  // namespace sim

@@ -1,0 +1,286 @@
+// A simulated desktop: a deterministic implementation of every platform service
+// on a virtual clock, with a small API to script the world (applications,
+// windows, accessibility answers, keys and buttons, displays) and to read what
+// the program did (posted events and warps with their times, defaults writes,
+// opened URLs). It is the test double for all of the program's logic.
+//
+// Time: the clock counts whole nanoseconds, so 19 steps of 15 ms land exactly on
+// 285 ms. `now()` is seconds since the program started; the uptime the program
+// reads adds a boot offset, as on a real machine that has been up for a while.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace sim {
+
+using platform::Point;
+using platform::ProcessId;
+using platform::Rect;
+
+/// One thing the program did to the pointer, with when and where the cursor was after it.
+struct Posted {
+    enum class Kind { mouse, scroll, warp };
+    double time = 0;
+    Kind kind = Kind::warp;
+    platform::MouseType mouseType = platform::MouseType::leftDown;  // mouse only
+    Point point;                                                     // mouse and warp: the target; scroll: the cursor
+    int32_t delta = 0;                                               // scroll only
+    Point cursor;                                                    // cursor after the event
+};
+
+/// An input event that passed the tap and reached the frontmost application.
+struct Delivered {
+    double time = 0;
+    uint32_t type = 0;
+    platform::Event event;
+    std::optional<ProcessId> frontmost;
+};
+
+struct SimWindow {
+    uint64_t id = 0;
+    ProcessId pid = 0;
+    Rect frame;  // global coordinates
+    int64_t layer = 0;
+    bool onScreen = true;
+};
+
+class SimDesktop final : public platform::EventServices,
+                         public platform::Workspace,
+                         public platform::Accessibility,
+                         public platform::WindowList,
+                         public platform::DefaultsStore,
+                         public platform::Displays,
+                         public platform::MainLoop {
+public:
+    SimDesktop();
+    ~SimDesktop() override;
+    SimDesktop(const SimDesktop&) = delete;
+
+    platform::Platform& platform() { return platform_; }
+
+    // ------------------------------------------------------------ the clock
+    /// Seconds since the program started.
+    double now() const;
+    /// The uptime at the program's start.
+    static constexpr double bootUptime = 1000.0;
+    /// Moves the clock forward, running every action that falls due, in time order (ties in queue order).
+    void advance(double seconds);
+    /// Advances to an absolute program time (no-op if already past).
+    void advanceTo(double time);
+    /// Runs the actions due now (queued with no delay).
+    void runDue() { advance(0); }
+    /// Queued one-shot actions that will still do something (cancelled ones excluded).
+    std::size_t pendingActions() const;
+    /// Repeating timers that are still valid.
+    std::size_t liveTimers() const;
+
+    // ------------------------------------------------------- applications
+    /// Starts an application (posts the launch notification); optionally makes it frontmost.
+    void launch(ProcessId pid, std::optional<std::string> bundleIdentifier, bool activate = false);
+    /// Makes the application frontmost (posts the activation notification).
+    void activate(ProcessId pid);
+    /// Ends the application and its windows (posts the termination notification).
+    void terminate(ProcessId pid);
+    /// Leaves no application frontmost (posts nothing).
+    void clearFrontmost() { frontmost_.reset(); }
+    /// Makes an application installed, so it can be located and opened.
+    void install(std::string bundleIdentifier, std::string url);
+    std::optional<ProcessId> frontmostPid() const { return frontmost_; }
+    /// URLs opened with openURL, and application URLs opened with openApplication.
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    const std::vector<std::string>& openedApplications() const { return openedApplications_; }
+
+    // ------------------------------------------------------------ windows
+    /// Adds a window; the first window of an application is its focused and main window.
+    uint64_t addWindow(ProcessId pid, Rect frame, int64_t layer = 0, bool onScreen = true);
+    void setWindowFrame(uint64_t id, Rect frame);
+    void setWindowOnScreen(uint64_t id, bool onScreen);
+    void removeWindow(uint64_t id);
+    /// Overrides one accessibility answer for an element (id 0 = the application itself).
+    void setAXAnswer(ProcessId pid, uint64_t elementId, std::string attribute, platform::AXError status,
+                     std::optional<platform::AXValue> value);
+    /// Replaces the window list with a raw one (nothing = the list cannot be had); reset with clearWindowList().
+    void setWindowList(std::optional<std::vector<platform::WindowListEntry>> list);
+    void clearWindowList() { windowListOverride_.reset(); }
+    /// Every accessibility query made, as (element, attribute).
+    const std::vector<std::pair<platform::AXElement, std::string>>& axQueries() const { return axQueries_; }
+    int windowListCopies() const { return windowListCopies_; }
+    /// A well-formed window-list entry.
+    static platform::WindowDictionary windowEntry(ProcessId pid, int64_t layer, Rect bounds);
+
+    // ------------------------------------------------------ accessibility
+    void setTrusted(bool trusted) { trusted_ = trusted; }
+    /// How often the system's permission prompt was shown.
+    int prompts() const { return prompts_; }
+
+    // -------------------------------------------------------------- input
+    /// Presses a key; true when the tap swallowed it. Afterwards, work queued by the callback runs.
+    bool keyDown(int64_t keycode, uint64_t flags = 0, bool autorepeat = false);
+    bool keyUp(int64_t keycode, uint64_t flags = 0);
+    /// Presses or releases an extra mouse button (numbered as the logic sees them: 2 middle, 3, 4 …).
+    bool buttonDown(int64_t button, uint64_t flags = 0);
+    bool buttonUp(int64_t button, uint64_t flags = 0);
+    /// The system switches the tap off (time-out or user input) and tells the callback.
+    void disableTap(uint32_t reason = platform::event_type::tapDisabledByTimeout);
+    /// The user moves the mouse.
+    void moveCursor(Point to) { cursor_ = to; }
+    Point cursor() const { return cursor_; }
+    /// Events that reached applications.
+    const std::vector<Delivered>& delivered() const { return delivered_; }
+    /// What the program posted and warped.
+    const std::vector<Posted>& posted() const { return posted_; }
+    void clearRecords();
+    /// Creating events fails (cursor probe, mouse and scroll events).
+    void failEventCreation(bool fail) { failEvents_ = fail; }
+    /// Only the cursor probe fails.
+    void failCursorProbe(bool fail) { failCursor_ = fail; }
+    /// Tap creation is refused even when trusted.
+    void failTapCreation(bool fail) { failTap_ = fail; }
+    bool tapInstalled() const { return tap_.has_value() && tapInRunLoop_; }
+    bool tapOn() const { return tap_.has_value() && tapEnabled_; }
+    int tapsCreated() const { return tapsCreated_; }
+    /// Whether a synthetic left button is down.
+    bool leftButtonHeld() const { return leftHeld_; }
+
+    // ----------------------------------------------------------- displays
+    /// Displays in platform order (first = primary); main = index of the main display, if any.
+    void setDisplays(std::vector<platform::Display> displays, std::optional<std::size_t> main = 0);
+
+    // ----------------------------------------------------------- defaults
+    /// Writes a raw value into the persisted store, as another program might.
+    void storeDefault(const std::string& key, platform::StoredValue value) { persisted_[key] = std::move(value); }
+    std::optional<platform::StoredValue> storedDefault(const std::string& key) const;
+    /// Every setBool the program made, in order.
+    const std::vector<std::pair<std::string, bool>>& defaultsWrites() const { return writes_; }
+
+    // ------------------------------------------------------------ the run
+    /// The program ended: its queued work, timers, observers, tap and registered defaults go;
+    /// the world and the persisted defaults stay. The clock goes on.
+    void endProgram();
+
+    // ------------------------------------------------ platform interfaces
+    std::optional<platform::TapPort> createTap(uint64_t mask, platform::TapCallback callback, void* userInfo) override;
+    platform::RunLoopSource createRunLoopSource(platform::TapPort tap) override;
+    void addSourceToMainRunLoop(platform::RunLoopSource source) override;
+    void enableTap(platform::TapPort tap, bool enable) override;
+    bool tapIsEnabled(platform::TapPort tap) override;
+    std::optional<Point> cursorPosition() override;
+    bool postMouseEvent(platform::MouseType type, Point at) override;
+    bool postScrollEvent(int32_t pixelDelta) override;
+    void warpCursor(Point to) override;
+
+    std::vector<platform::RunningApplication> runningApplications(std::string_view bundleIdentifier) override;
+    std::optional<platform::RunningApplication> frontmostApplication() override;
+    void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
+    std::optional<std::string> urlForApplication(std::string_view bundleIdentifier) override;
+    void openApplication(const std::string& url) override;
+    bool openURL(const std::string& url) override;
+
+    bool isProcessTrusted() override { return trusted_; }
+    bool isProcessTrustedWithOptions(bool prompt) override;
+    platform::AXElement createApplication(ProcessId pid) override { return {pid, 0}; }
+    platform::AXError copyAttributeValue(const platform::AXElement& element, std::string_view attribute,
+                                         std::optional<platform::AXValue>& value) override;
+    platform::TypeId typeId(const platform::AXValue& value) override;
+    platform::TypeId elementTypeId() override { return 1; }
+    bool valueGetValue(const platform::AXValue& value, platform::AXValueType type, void* out) override;
+
+    std::optional<std::vector<platform::WindowListEntry>> copyWindowInfo(uint32_t options,
+                                                                         uint32_t relativeToWindow) override;
+
+    void registerDefaults(const std::map<std::string, bool>& defaults) override;
+    std::optional<platform::StoredValue> objectForKey(const std::string& key) override;
+    void setBool(bool value, const std::string& key) override;
+
+    std::vector<platform::Display> screens() override { return displays_; }
+    std::optional<platform::Display> mainScreen() override;
+
+    double uptime() override { return bootUptime + now(); }
+    void async(std::function<void()> action) override;
+    void after(double seconds, std::function<void()> action) override;
+    void after(double seconds, std::shared_ptr<platform::CancellableWork> work) override;
+    std::shared_ptr<platform::RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) override;
+
+private:
+    struct App {
+        ProcessId pid;
+        std::optional<std::string> bundleIdentifier;
+    };
+    struct Queued {
+        int64_t due;
+        uint64_t sequence;
+        std::function<void()> action;
+        std::shared_ptr<platform::CancellableWork> work;  // set for cancellable actions
+        bool timerTick = false;
+    };
+    class Timer;
+
+    static int64_t toNanos(double seconds);
+    void enqueue(int64_t due, std::function<void()> action, std::shared_ptr<platform::CancellableWork> work = nullptr,
+                 bool timerTick = false);
+    void post(platform::WorkspaceNotification name);
+    bool deliver(uint32_t type, platform::Event event);
+    void record(Posted::Kind kind, Point point, platform::MouseType type = platform::MouseType::leftDown,
+                int32_t delta = 0);
+    const App* findApp(ProcessId pid) const;
+    std::vector<const SimWindow*> windowsOf(ProcessId pid) const;
+
+    platform::Platform platform_;
+    int64_t nowNanos_ = 0;
+    uint64_t sequence_ = 0;
+    std::vector<Queued> queue_;
+    std::vector<std::shared_ptr<Timer>> timers_;
+
+    std::vector<App> apps_;
+    std::optional<ProcessId> frontmost_;
+    std::map<std::string, std::string> installed_;  // bundle identifier -> url
+    std::multimap<platform::WorkspaceNotification, std::function<void()>> observers_;
+    std::vector<std::string> openedURLs_;
+    std::vector<std::string> openedApplications_;
+    ProcessId nextPid_ = 5000;
+
+    std::vector<SimWindow> windows_;
+    uint64_t nextWindowId_ = 100;
+    std::map<std::tuple<ProcessId, uint64_t, std::string>, std::pair<platform::AXError, std::optional<platform::AXValue>>>
+        axOverrides_;
+    std::vector<std::pair<platform::AXElement, std::string>> axQueries_;
+    std::optional<std::optional<std::vector<platform::WindowListEntry>>> windowListOverride_;
+    int windowListCopies_ = 0;
+
+    bool trusted_ = true;
+    int prompts_ = 0;
+
+    std::optional<platform::TapPort> tap_;
+    bool tapInRunLoop_ = false;
+    bool tapEnabled_ = false;
+    platform::TapCallback tapCallback_ = nullptr;
+    void* tapUserInfo_ = nullptr;
+    uint64_t tapMask_ = 0;
+    int tapsCreated_ = 0;
+    bool failEvents_ = false;
+    bool failCursor_ = false;
+    bool failTap_ = false;
+    Point cursor_{10, 10};
+    bool leftHeld_ = false;
+    std::vector<Posted> posted_;
+    std::vector<Delivered> delivered_;
+
+    std::vector<platform::Display> displays_;
+    std::optional<std::size_t> mainDisplay_;
+
+    std::map<std::string, platform::StoredValue> persisted_;
+    std::map<std::string, bool> registered_;
+    std::vector<std::pair<std::string, bool>> writes_;
+};
+
+}  // namespace sim

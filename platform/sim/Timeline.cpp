@@ -1,0 +1,60 @@
+#include "platform/sim/Timeline.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+char kindOf(const Posted& p) {
+    switch (p.kind) {
+        case Posted::Kind::scroll: return 'S';
+        case Posted::Kind::warp: return 'W';
+        case Posted::Kind::mouse:
+            switch (p.mouseType) {
+                case platform::MouseType::leftDown: return 'D';
+                case platform::MouseType::leftUp: return 'U';
+                case platform::MouseType::leftDragged: return 'G';
+            }
+    }
+    return '?';
+}
+
+std::string describeStep(const Step& s) {
+    char buffer[96];
+    if (s.kind == 'S')
+        std::snprintf(buffer, sizeof buffer, "%8.3f S delta %d", s.time, s.delta);
+    else
+        std::snprintf(buffer, sizeof buffer, "%8.3f %c (%.3f, %.3f)", s.time, s.kind, s.x, s.y);
+    return buffer;
+}
+
+bool matches(const Posted& p, const Step& s) {
+    if (std::fabs(p.time - s.time) > 1e-6 || kindOf(p) != s.kind) return false;
+    if (s.kind == 'S') return p.delta == s.delta;
+    return std::fabs(p.point.x - s.x) < 1e-3 && std::fabs(p.point.y - s.y) < 1e-3;
+}
+}  // namespace
+
+std::string describe(const Posted& p) {
+    Step s{p.time, kindOf(p), p.point.x, p.point.y, p.delta};
+    return describeStep(s);
+}
+
+std::string compareTimeline(const std::vector<Posted>& actual, const std::vector<Step>& expected) {
+    bool same = actual.size() == expected.size();
+    for (std::size_t i = 0; same && i < actual.size(); ++i) same = matches(actual[i], expected[i]);
+    if (same) return {};
+    std::string report = "   expected                          | actual\n";
+    std::size_t rows = std::max(actual.size(), expected.size());
+    for (std::size_t i = 0; i < rows; ++i) {
+        std::string left = i < expected.size() ? describeStep(expected[i]) : "";
+        std::string right = i < actual.size() ? describe(actual[i]) : "";
+        bool ok = i < expected.size() && i < actual.size() && matches(actual[i], expected[i]);
+        left.resize(36, ' ');
+        report += (ok ? "   " : " ! ") + left + "| " + right + "\n";
+    }
+    return report;
+}
+
+}  // namespace sim

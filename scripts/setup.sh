@@ -1,0 +1,26 @@
+# Sourced by scripts/test and scripts/run: installs what the build needs from
+# Debian's packages, once. Quick and quiet when everything is present.
+ZEMBRIN_PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libx11-dev libxtst-dev libxi-dev libxext-dev
+  xvfb openbox x11-utils fonts-wqy-microhei
+)
+
+ensure_packages() {
+  local missing=() pkg
+  for pkg in "${ZEMBRIN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Keep ccache inside the project's build folder so a fresh machine needs no set-up.
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-2G}"

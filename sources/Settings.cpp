@@ -1,0 +1,54 @@
+#include "Settings.h"
+
+#include "Context.h"
+
+namespace zembrin {
+
+AppProfile AppProfile::builtIn() {
+    AppProfile p;
+    p.id = "hongguo";
+    p.name = "红果短剧";
+    p.stepPixels = 40;
+    p.steps = 20;
+    p.stepInterval = 0.015;
+    p.nextDirection = -1;
+    p.cooldown = 0.45;
+    p.seekSeconds = 5;
+    p.episodeSecs = 38;
+    p.barY = 0.876;
+    p.barLeft = 0.04;
+    p.barRight = 0.92;
+    p.playPoint = {0.5, 0.45};
+    p.cleanPoint = {0.862, 0.912};
+    p.holdPoint = {0.85, 0.5};
+    return p;
+}
+
+Settings& Settings::shared() { return Context::current().service<Settings>(); }
+
+namespace {
+// Registered before any switch is read: the registration domain is never written.
+platform::DefaultsStore& registered(platform::DefaultsStore& store) {
+    store.registerDefaults({{"enabled", true},
+                            {"showConsole", true},
+                            {"dockLeft", false},
+                            {"showSystemKeys", true},
+                            {"onboarded", false}});
+    return store;
+}
+}  // namespace
+
+Published<bool> Settings::persisted(const char* key) {
+    std::string name = key;
+    return Published<bool>(*this, ud.boolForKey(name), [this, name](const bool& value) { ud.setBool(value, name); });
+}
+
+Settings::Settings()
+    : ud(registered(os().defaults)),
+      enabled(persisted("enabled")),
+      showConsole(persisted("showConsole")),
+      dockLeft(persisted("dockLeft")),
+      showSystemKeys(persisted("showSystemKeys")),
+      onboarded(persisted("onboarded")) {}
+
+}  // namespace zembrin

@@ -1,0 +1,62 @@
+// The settings store (five persisted switches, the key-handling constants, the
+// profile) and the application profile that places and times every gesture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Observable.h"
+#include "platform/Platform.h"
+
+namespace zembrin {
+
+/// Where a target app's controls lie (fractions of the mirroring window) and how
+/// its gestures are timed. A plain value, copied at the start of each gesture.
+struct AppProfile {
+    std::string id;
+    std::string name;
+    double stepPixels = 0;
+    int64_t steps = 0;
+    double stepInterval = 0;
+    double nextDirection = 0;
+    double cooldown = 0;
+    double seekSeconds = 0;
+    double episodeSecs = 0;
+    double barY = 0;
+    double barLeft = 0;
+    double barRight = 0;
+    platform::Point playPoint;
+    platform::Point cleanPoint;
+    platform::Point holdPoint;
+
+    /// The one profile the program has: the short-drama app "红果短剧".
+    static AppProfile builtIn();
+
+    /// All fields equal, doubles numerically (a NaN makes two profiles unequal).
+    friend bool operator==(const AppProfile&, const AppProfile&) = default;
+};
+
+class Settings : public ObservableObject {
+public:
+    static Settings& shared();
+    Settings();
+
+private:
+    platform::DefaultsStore& ud;
+    /// A switch whose assignment notifies, sets, then writes its key.
+    Published<bool> persisted(const char* key);
+
+public:
+    Published<bool> enabled;
+    Published<bool> showConsole;
+    Published<bool> dockLeft;
+    Published<bool> showSystemKeys;
+    Published<bool> onboarded;
+
+    const double longPress = 0.3;
+    const int64_t mouseNextButton = 3;
+    const int64_t mousePrevButton = 4;
+    const AppProfile profile = AppProfile::builtIn();
+};
+
+}  // namespace zembrin
