@@ -361,6 +361,55 @@ public:
     virtual std::shared_ptr<RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) = 0;
 };
 
+// ---------------------------------------------------------------- windowing
+
+/// The floating console panel: frameless, non-activating, never key, on every
+/// workspace. It hosts the console view; frames are in screen coordinates.
+class PanelWindow {
+public:
+    virtual ~PanelWindow() = default;
+    /// The panel's frame.
+    virtual Rect frame() = 0;
+    /// Moves and sizes the panel (display: redraw at once).
+    virtual void setFrame(Rect frame, bool display) = 0;
+    /// Whether the panel is on screen.
+    virtual bool isVisible() = 0;
+    /// Shows the panel without activating the program.
+    virtual void orderFrontRegardless() = 0;
+    /// Hides the panel.
+    virtual void orderOut() = 0;
+    /// The hosted content's preferred size.
+    virtual Size fittingSize() = 0;
+};
+
+/// The onboarding window: titled, closable, not resizable. Closing only hides it.
+class OnboardingWindow {
+public:
+    virtual ~OnboardingWindow() = default;
+    /// Centres the window on the screen.
+    virtual void center() = 0;
+    /// Makes it the key window and brings it to the front.
+    virtual void makeKeyAndOrderFront() = 0;
+    /// Hides it.
+    virtual void close() = 0;
+    /// Whether it is on screen.
+    virtual bool isVisible() = 0;
+};
+
+class Windowing {
+public:
+    virtual ~Windowing() = default;
+    /// Creates the console panel (hidden) with its content, at contentRect.
+    virtual std::unique_ptr<PanelWindow> createConsolePanel(Rect contentRect) = 0;
+    /// Creates the onboarding window (hidden); onAppear runs when its view first comes on screen.
+    virtual std::unique_ptr<OnboardingWindow> createOnboardingWindow(Rect contentRect, const std::string& title,
+                                                                     std::function<void()> onAppear) = 0;
+    /// Makes this program the active one.
+    virtual void activateApplication() = 0;
+    /// Quits the program through the platform's normal termination.
+    virtual void terminateApplication() = 0;
+};
+
 // -------------------------------------------------------------- the bundle
 
 /// Every service of one run, as the composition root chose them.
@@ -372,6 +421,7 @@ struct Platform {
     DefaultsStore& defaults;
     Displays& displays;
     MainLoop& loop;
+    Windowing& windowing;
 };
 
 }  // namespace platform

@@ -20,7 +20,7 @@ public:
 };
 
 SimDesktop::SimDesktop()
-    : platform_{*this, *this, *this, *this, *this, *this, *this} {
+    : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {
     // One 1440 × 900 display with a 25-point menu bar, as a plain laptop has.
     displays_ = {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}};
     mainDisplay_ = 0;
@@ -456,6 +456,80 @@ std::optional<StoredValue> SimDesktop::storedDefault(const std::string& key) con
     return it->second;
 }
 
+// -------------------------------------------------------------- windowing
+
+namespace {
+class SimPanel final : public PanelWindow {
+public:
+    explicit SimPanel(std::shared_ptr<PanelRecord> record) : r(std::move(record)) {}
+    Rect frame() override { return r->frame; }
+    void setFrame(Rect frame, bool) override {
+        r->frame = frame;
+        ++r->setFrameCalls;
+    }
+    bool isVisible() override { return r->visible; }
+    void orderFrontRegardless() override {
+        r->visible = true;
+        ++r->orderFrontCalls;
+    }
+    void orderOut() override {
+        r->visible = false;
+        ++r->orderOutCalls;
+    }
+    Size fittingSize() override { return r->fitting; }
+
+private:
+    std::shared_ptr<PanelRecord> r;
+};
+
+class SimOnboardingWindow final : public OnboardingWindow {
+public:
+    explicit SimOnboardingWindow(std::shared_ptr<OnboardingRecord> record) : r(std::move(record)) {}
+    void center() override { r->centered = true; }
+    void makeKeyAndOrderFront() override {
+        r->visible = true;
+        ++r->shows;
+        if (!r->appeared) {
+            r->appeared = true;
+            if (r->onAppear) r->onAppear();
+        }
+    }
+    void close() override {
+        r->visible = false;
+        ++r->closes;
+    }
+    bool isVisible() override { return r->visible; }
+
+private:
+    std::shared_ptr<OnboardingRecord> r;
+};
+}  // namespace
+
+std::unique_ptr<PanelWindow> SimDesktop::createConsolePanel(Rect contentRect) {
+    auto record = std::make_shared<PanelRecord>();
+    record->frame = contentRect;
+    record->createdWith = contentRect;
+    panels_.push_back(record);
+    return std::make_unique<SimPanel>(record);
+}
+
+std::unique_ptr<OnboardingWindow> SimDesktop::createOnboardingWindow(Rect contentRect, const std::string& title,
+                                                                     std::function<void()> onAppear) {
+    auto record = std::make_shared<OnboardingRecord>();
+    record->contentRect = contentRect;
+    record->title = title;
+    record->onAppear = std::move(onAppear);
+    onboarding_.push_back(record);
+    return std::make_unique<SimOnboardingWindow>(record);
+}
+
+void SimDesktop::closeOnboardingWindow() {
+    if (auto* window = onboardingWindow()) {
+        window->visible = false;
+        ++window->closes;
+    }
+}
+
 // -------------------------------------------------------------------- run
 
 void SimDesktop::endProgram() {
@@ -469,6 +543,7 @@ void SimDesktop::endProgram() {
     tapCallback_ = nullptr;
     tapUserInfo_ = nullptr;
     registered_.clear();
+    for (auto& record : onboarding_) record->onAppear = nullptr;  // the view went with the program
     // The window server lets go of a button whose poster has gone.
     leftHeld_ = false;
 }

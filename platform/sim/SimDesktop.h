@@ -54,13 +54,37 @@ struct SimWindow {
     bool onScreen = true;
 };
 
+/// What happened to the console panel.
+struct PanelRecord {
+    Rect frame;  // screen coordinates
+    bool visible = false;
+    platform::Size fitting{260, 266};  // the content's preferred size; a test may change it
+    int setFrameCalls = 0;
+    int orderFrontCalls = 0;
+    int orderOutCalls = 0;
+    Rect createdWith;
+};
+
+/// What happened to the onboarding window.
+struct OnboardingRecord {
+    Rect contentRect;
+    std::string title;
+    bool visible = false;
+    bool centered = false;
+    bool appeared = false;
+    int shows = 0;
+    int closes = 0;
+    std::function<void()> onAppear;
+};
+
 class SimDesktop final : public platform::EventServices,
                          public platform::Workspace,
                          public platform::Accessibility,
                          public platform::WindowList,
                          public platform::DefaultsStore,
                          public platform::Displays,
-                         public platform::MainLoop {
+                         public platform::MainLoop,
+                         public platform::Windowing {
 public:
     SimDesktop();
     ~SimDesktop() override;
@@ -163,6 +187,17 @@ public:
     /// Every setBool the program made, in order.
     const std::vector<std::pair<std::string, bool>>& defaultsWrites() const { return writes_; }
 
+    // ---------------------------------------------------------- windowing
+    /// The console panel, once the program created it (nullptr before).
+    PanelRecord* panel() { return panels_.empty() ? nullptr : panels_.back().get(); }
+    int panelsCreated() const { return static_cast<int>(panels_.size()); }
+    OnboardingRecord* onboardingWindow() { return onboarding_.empty() ? nullptr : onboarding_.back().get(); }
+    int onboardingWindowsCreated() const { return static_cast<int>(onboarding_.size()); }
+    /// The user clicks the onboarding window's close button.
+    void closeOnboardingWindow();
+    int activations() const { return activations_; }
+    int terminations() const { return terminations_; }
+
     // ------------------------------------------------------------ the run
     /// The program ended: its queued work, timers, observers, tap and registered defaults go;
     /// the world and the persisted defaults stay. The clock goes on.
@@ -210,6 +245,12 @@ public:
     void after(double seconds, std::function<void()> action) override;
     void after(double seconds, std::shared_ptr<platform::CancellableWork> work) override;
     std::shared_ptr<platform::RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) override;
+
+    std::unique_ptr<platform::PanelWindow> createConsolePanel(Rect contentRect) override;
+    std::unique_ptr<platform::OnboardingWindow> createOnboardingWindow(Rect contentRect, const std::string& title,
+                                                                       std::function<void()> onAppear) override;
+    void activateApplication() override { ++activations_; }
+    void terminateApplication() override { ++terminations_; }
 
 private:
     struct App {
@@ -277,6 +318,11 @@ private:
 
     std::vector<platform::Display> displays_;
     std::optional<std::size_t> mainDisplay_;
+
+    std::vector<std::shared_ptr<PanelRecord>> panels_;
+    std::vector<std::shared_ptr<OnboardingRecord>> onboarding_;
+    int activations_ = 0;
+    int terminations_ = 0;
 
     std::map<std::string, platform::StoredValue> persisted_;
     std::map<std::string, bool> registered_;

@@ -1,0 +1,42 @@
+// The gesture engine: turns a command into a short, timed sequence of synthetic
+// mouse and scroll events at fractions of the mirroring window.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "platform/Platform.h"
+
+namespace zembrin {
+
+class Actions {
+public:
+    static Actions& shared();
+
+    bool swiping = false;
+    double lastSwipe = 0;  // uptime of the last swipe's start
+    bool holding = false;
+    std::optional<platform::Point> holdRestore;
+    bool seeking = false;
+
+    static constexpr int seekDragSteps = 6;
+
+    /// Scroll burst to the next (+1) or previous (−1) episode.
+    void swipe(double direction);
+    /// Drag along the progress bar, back (−1) or forward (+1).
+    void seek(double direction);
+    /// Presses and keeps the left button down at the profile's hold point.
+    void holdStart();
+    /// Releases the held button where the cursor is and puts the cursor back.
+    void holdEnd();
+    /// Clicks the profile's play point.
+    void clickPlay();
+    /// Clicks the profile's clear-screen point.
+    void clickClean();
+
+private:
+    void click(platform::Point fraction);
+    void after(double seconds, std::function<void()> action);
+};
+
+}  // namespace zembrin

@@ -1,0 +1,55 @@
+// The system-wide event tap: claims the pad keys and side buttons while the
+// mirroring app is frontmost and interception is on, tells arrow taps from
+// holds, and toggles interception with control+option+M in every state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "Console.h"
+#include "platform/Platform.h"
+
+namespace zembrin {
+
+class KeyTap {
+public:
+    static KeyTap& shared();
+
+    /// Key down, key up, other-button down, other-button up.
+    static constexpr uint64_t eventMask =
+        platform::eventMaskBit(platform::event_type::keyDown) | platform::eventMaskBit(platform::event_type::keyUp) |
+        platform::eventMaskBit(platform::event_type::otherMouseDown) |
+        platform::eventMaskBit(platform::event_type::otherMouseUp);
+    static constexpr double leftRepeatInterval = 0.6;
+
+    std::optional<platform::TapPort> tap;
+    std::optional<platform::RunLoopSource> source;
+    std::shared_ptr<platform::CancellableWork> rightTimer;
+    bool rightLong = false;
+    std::shared_ptr<platform::CancellableWork> leftTimer;
+    bool leftLong = false;
+    std::shared_ptr<platform::RepeatingTimer> leftRepeat;
+
+    /// Installs the tap if needed; true when it exists afterwards.
+    bool start();
+    /// Abandons every key action in progress.
+    void reset();
+    /// Decides one event: true swallows it.
+    bool handle(uint32_t type, const platform::Event& event);
+
+private:
+    void toggleInterception();
+    void handleLeft(bool down, bool isRepeat);
+    void handleRight(bool down, bool isRepeat);
+};
+
+/// The tap's callback: user info is the KeyTap; returns nullptr to drop the event.
+platform::Event* keyTapCallback(void* proxy, uint32_t type, platform::Event* event, void* userInfo);
+
+/// Where a pad key becomes a command: starts its gesture, then lights the key.
+namespace Remote {
+void perform(PadKey key);
+}
+
+}  // namespace zembrin

@@ -1,0 +1,54 @@
+// The first-use window's owner and its view state: four steps driven by the
+// permission, the mirroring app and the first next-episode command.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "Observable.h"
+#include "platform/Platform.h"
+
+namespace zembrin {
+
+/// The onboarding view's state and step logic; the Qt view draws from it.
+class OnboardingView : public ObservableObject {
+public:
+    OnboardingView();
+
+    /// The accessibility permission as last polled.
+    Published<bool> trusted;
+    /// The swipe count when the view came on screen.
+    Published<std::optional<int64_t>> swipesAtStart{*this, std::nullopt};
+
+    /// 0 permission missing, 1 mirroring app not running, 2 waiting for a swipe, 3 done.
+    int step() const;
+    /// The view came on screen.
+    void onAppear();
+    /// One tick of the one-second ticker.
+    void tick();
+    /// The step's button: request permission, open the mirroring app, or finish.
+    void pressButton();
+    /// Stores onboarding as done and closes the window.
+    void finish();
+
+    std::shared_ptr<platform::RepeatingTimer> ticker;
+};
+
+class OnboardingController {
+public:
+    static OnboardingController& shared();
+    static constexpr platform::Rect contentRect{{0, 0}, {460, 340}};
+    static constexpr const char* title = "欢迎使用Zembrin";
+
+    /// Creates the window on first use and brings it to the front.
+    void show();
+    /// The view state, once the window exists.
+    OnboardingView* view() { return view_.get(); }
+
+private:
+    std::unique_ptr<platform::OnboardingWindow> window;
+    std::unique_ptr<OnboardingView> view_;
+};
+
+}  // namespace zembrin
