@@ -21,6 +21,6 @@ ensure_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Keep ccache inside the project's build folder so a fresh machine needs no set-up.
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-2G}"
+# Paths relative to the checkout, so several checkouts share one compiler cache.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
