@@ -1,0 +1,122 @@
+#include "platform/qt/QtMainLoop.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace qtplatform {
+
+namespace {
+// Beyond this lateness a chain counts from now again, rather than firing a burst to catch up.
+constexpr int64_t maxCatchUp = 5'000'000;
+// A wake-up this close before the due time sleeps the rest instead of re-arming.
+constexpr int64_t sleepWindow = 2'000'000;
+
+int64_t toNanos(double seconds) {
+    if (!(seconds > 0)) return 0;
+    return static_cast<int64_t>(std::llround(seconds * 1e9));
+}
+}  // namespace
+
+class MainLoop::Timer final : public platform::RepeatingTimer {
+public:
+    Timer(MainLoop& loop, int64_t interval, std::function<void()> action)
+        : loop_(loop), interval_(std::max<int64_t>(interval, 1'000'000)), action_(std::move(action)) {}
+    void invalidate() override { valid_ = false; }
+    bool isValid() const override { return valid_; }
+
+    static void schedule(const std::shared_ptr<Timer>& timer, int64_t due) {
+        std::weak_ptr<Timer> weak = timer;
+        timer->loop_.enqueue(due, [weak, due] {
+            auto self = weak.lock();
+            if (!self || !self->valid_) return;
+            // The next firing is queued first: the action may invalidate the timer.
+            schedule(self, due + self->interval_);
+            self->action_();
+        });
+    }
+    int64_t interval() const { return interval_; }
+
+private:
+    MainLoop& loop_;
+    int64_t interval_;
+    std::function<void()> action_;
+    bool valid_ = true;
+};
+
+MainLoop::MainLoop() {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &MainLoop::fire);
+}
+
+MainLoop::~MainLoop() = default;
+
+int64_t MainLoop::nowNanos() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+double MainLoop::uptime() { return static_cast<double>(nowNanos()) / 1e9; }
+
+int64_t MainLoop::base() const {
+    const int64_t now = nowNanos();
+    if (runningDue_ >= 0 && now - runningDue_ < maxCatchUp) return runningDue_;
+    return now;
+}
+
+void MainLoop::async(std::function<void()> action) {
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+}
+
+void MainLoop::after(double seconds, std::function<void()> action) {
+    enqueue(base() + toNanos(seconds), std::move(action));
+}
+
+void MainLoop::after(double seconds, std::shared_ptr<platform::CancellableWork> work) {
+    enqueue(base() + toNanos(seconds), [work] { work->perform(); });
+}
+
+std::shared_ptr<platform::RepeatingTimer> MainLoop::scheduleRepeating(double interval, std::function<void()> action) {
+    auto timer = std::make_shared<Timer>(*this, toNanos(interval), std::move(action));
+    Timer::schedule(timer, base() + timer->interval());
+    return timer;
+}
+
+void MainLoop::enqueue(int64_t due, std::function<void()> action) {
+    queue_.emplace(Key{due, ++sequence_}, std::move(action));
+    if (runningDue_ < 0) arm();  // fire() re-arms once the running action returns
+}
+
+void MainLoop::arm() {
+    if (queue_.empty()) {
+        timer_.stop();
+        return;
+    }
+    const int64_t wait = queue_.begin()->first.first - nowNanos();
+    // Whole milliseconds, rounded down: a wake-up a little early sleeps the rest.
+    timer_.start(static_cast<int>(std::clamp<int64_t>(wait / 1'000'000, 0, 24 * 3600 * 1000)));
+}
+
+void MainLoop::fire() {
+    if (queue_.empty()) return;
+    int64_t now = nowNanos();
+    const int64_t first = queue_.begin()->first.first;
+    if (first > now) {
+        if (first - now > sleepWindow) return arm();
+        const int64_t rest = first - now;
+        timespec sleep{static_cast<time_t>(rest / 1'000'000'000), static_cast<long>(rest % 1'000'000'000)};
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &sleep, nullptr);
+        now = nowNanos();
+    }
+    // Run everything due, in due order.
+    while (!queue_.empty() && queue_.begin()->first.first <= now) {
+        auto node = queue_.extract(queue_.begin());
+        runningDue_ = node.key().first;
+        node.mapped()();
+    }
+    runningDue_ = -1;
+    arm();
+}
+
+}  // namespace qtplatform

@@ -1,0 +1,52 @@
+// The main loop on Qt's event loop. Delayed actions and repeating timers share
+// one queue ordered by due time, armed with a precise Qt timer; the last
+// fraction of a millisecond is slept exactly, since Qt timers count whole
+// milliseconds. A step scheduled from inside a due action counts from that
+// action's due time, so a chain of 15 ms steps keeps its cadence instead of
+// adding each wake-up's lateness.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/Platform.h"
+
+namespace qtplatform {
+
+class MainLoop final : public QObject, public platform::MainLoop {
+    Q_OBJECT
+public:
+    MainLoop();
+    ~MainLoop() override;
+
+    double uptime() override;
+    void async(std::function<void()> action) override;
+    void after(double seconds, std::function<void()> action) override;
+    void after(double seconds, std::shared_ptr<platform::CancellableWork> work) override;
+    std::shared_ptr<platform::RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) override;
+
+    /// Delayed actions and timer firings still queued (cancelled and invalidated ones included).
+    std::size_t queued() const { return queue_.size(); }
+
+private:
+    class Timer;
+    using Key = std::pair<int64_t, uint64_t>;  // due (ns of the monotonic clock), sequence
+
+    static int64_t nowNanos();
+    /// The time a new delay counts from: the running action's due time, or now.
+    int64_t base() const;
+    void enqueue(int64_t due, std::function<void()> action);
+    void arm();
+    void fire();
+
+    std::map<Key, std::function<void()>> queue_;
+    uint64_t sequence_ = 0;
+    QTimer timer_;
+    int64_t runningDue_ = -1;
+};
+
+}  // namespace qtplatform

@@ -1,0 +1,53 @@
+// Translation between X11 input and the numbers the logic speaks: keysyms to key
+// codes, modifier state to flag bits, side buttons to button numbers, scroll
+// pixels to wheel clicks. Pure functions, no connection needed.
+#pragma once
+
+#include <X11/X.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace x11 {
+
+/// Which modifier bits (Mod1…Mod5) carry Alt, Super, NumLock and ScrollLock on this server.
+struct ModifierMasks {
+    unsigned alt = Mod1Mask;
+    unsigned super = Mod4Mask;
+    unsigned numLock = Mod2Mask;
+    unsigned scrollLock = 0;  // often not mapped to any modifier
+};
+
+/// The eight modifier rows (Shift, Lock, Control, Mod1 … Mod5), each with the keysyms bound to it.
+using ModifierRows = std::array<std::vector<unsigned long>, 8>;
+
+/// Finds Alt, Super, NumLock and ScrollLock in the server's modifier mapping.
+ModifierMasks modifierMasks(const ModifierRows& rows);
+
+/// The logic's key code for a keysym (arrows, space, F, M), if it is one of them.
+std::optional<int64_t> keyCodeOf(unsigned long keysym);
+
+/// The logic's flag bits for an X modifier state: shift, control, option (Alt), command (Super).
+uint64_t flagsOf(unsigned state, const ModifierMasks& masks);
+
+/// Every combination of Lock, NumLock and ScrollLock (starting with none), without duplicates:
+/// a passive grab must be repeated under each, or a lit Caps Lock would let the key through.
+std::vector<unsigned> lockCombinations(const ModifierMasks& masks);
+
+/// The logic's number for an X pointer button: 8 is 3 (next), 9 is 4 (previous), 2 stays 2; else 0.
+int64_t buttonNumberOf(unsigned xButton);
+
+/// The X wheel button for one pixel-unit scroll event: 4 (up) for a positive delta, 5 (down) for a
+/// negative one, 0 for none. One event becomes one click, whatever its size (see docs/design.md).
+unsigned wheelButtonFor(int32_t pixelDelta);
+
+/// The keysyms of the keys claimed while interception applies, and of the hotkey.
+inline constexpr unsigned long claimedKeysyms[] = {0xff51 /*Left*/,  0xff53 /*Right*/, 0xff52 /*Up*/,
+                                                   0xff54 /*Down*/,  0x0020 /*space*/, 0x0066 /*f*/};
+inline constexpr unsigned long hotkeyKeysym = 0x006d;  // m
+/// The claimed side buttons.
+inline constexpr unsigned claimedButtons[] = {8, 9};
+
+}  // namespace x11

@@ -1,0 +1,98 @@
+#include "platform/x11/X11Connection.h"
+
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+
+#include <QAbstractEventDispatcher>
+#include <cstdio>
+#include <cstdlib>
+
+namespace x11 {
+
+std::vector<XError>& Connection::errors() {
+    static std::vector<XError> collected;
+    return collected;
+}
+
+int Connection::onError(Display*, XErrorEvent* error) {
+    // Kept for the caller to inspect: a window that vanished mid-call is an
+    // answer ("no such window"), not a reason to end the program.
+    auto& kept = errors();
+    if (kept.size() >= 256) kept.erase(kept.begin());  // nobody asked for these: keep the newest
+    kept.push_back({error->display, error->serial, error->error_code, error->request_code});
+    return 0;
+}
+
+namespace {
+int onIOError(Display*) {
+    std::fprintf(stderr, "Zembrin: lost the connection to the X display; exiting.\n");
+    std::_Exit(1);
+}
+}  // namespace
+
+std::unique_ptr<Connection> Connection::open(const char* name, std::string& reason) {
+    Display* display = XOpenDisplay(name);
+    if (!display) {
+        const char* shown = name ? name : std::getenv("DISPLAY");
+        reason = std::string("cannot open the X display ") + (shown && *shown ? shown : "(DISPLAY is not set)");
+        return nullptr;
+    }
+    return std::unique_ptr<Connection>(new Connection(display));
+}
+
+Connection::Connection(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+    XSetErrorHandler(&Connection::onError);
+    XSetIOErrorHandler(&onIOError);
+
+    int event, error, major, minor;
+    hasXTest_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
+    // Raw events reach every client even while another holds a grab only from XI 2.1 on.
+    int opcode;
+    if (XQueryExtension(display_, "XInputExtension", &opcode, &event, &error)) {
+        int xiMajor = 2, xiMinor = 2;
+        if (XIQueryVersion(display_, &xiMajor, &xiMinor) == Success && (xiMajor > 2 || xiMinor >= 1))
+            xiOpcode_ = opcode;
+    }
+
+    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &Connection::pump);
+    // A round trip made elsewhere may leave events in Xlib's queue with nothing
+    // left on the socket: drain them before the loop sleeps.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (QLength(display_) > 0) pump();
+        });
+}
+
+Connection::~Connection() {
+    notifier_.reset();
+    XCloseDisplay(display_);
+}
+
+Atom Connection::atom(const char* name) {
+    auto it = atoms_.find(name);
+    if (it != atoms_.end()) return it->second;
+    Atom a = XInternAtom(display_, name, False);
+    atoms_.emplace(name, a);
+    return a;
+}
+
+void Connection::pump() {
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        const bool cookie = event.type == GenericEvent && XGetEventData(display_, &event.xcookie);
+        for (auto& listener : listeners_) listener(event);
+        if (cookie) XFreeEventData(display_, &event.xcookie);
+    }
+}
+
+std::vector<XError> Connection::takeErrors() {
+    XSync(display_, False);
+    std::vector<XError> taken, others;
+    for (const auto& error : errors()) (error.display == display_ ? taken : others).push_back(error);
+    errors().swap(others);
+    return taken;
+}
+
+}  // namespace x11

@@ -1,0 +1,328 @@
+#include "platform/x11/X11Events.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace x11 {
+
+namespace et = platform::event_type;
+
+namespace {
+const char* nameOfKeysym(unsigned long sym) {
+    switch (sym) {
+        case 0xff51: return "← (Left)";
+        case 0xff53: return "→ (Right)";
+        case 0xff52: return "↑ (Up)";
+        case 0xff54: return "↓ (Down)";
+        case 0x0020: return "space";
+        case 0x0066: return "F";
+        default: return "a key";
+    }
+}
+}  // namespace
+
+Events::Events(Connection& connection, std::function<platform::Point()> originOfPrimary)
+    : connection_(connection), display_(connection.display()), originOfPrimary_(std::move(originOfPrimary)) {
+    loadModifierMasks();
+    connection_.addListener([this](XEvent& event) { onEvent(event); });
+}
+
+Events::~Events() { releaseGrabs(); }
+
+void Events::loadModifierMasks() {
+    ModifierRows rows;
+    if (XModifierKeymap* map = XGetModifierMapping(display_)) {
+        for (int row = 0; row < 8; ++row)
+            for (int i = 0; i < map->max_keypermod; ++i) {
+                KeyCode code = map->modifiermap[row * map->max_keypermod + i];
+                if (code) rows[row].push_back(XkbKeycodeToKeysym(display_, code, 0, 0));
+            }
+        XFreeModifiermap(map);
+    }
+    masks_ = modifierMasks(rows);
+    lockCombos_ = lockCombinations(masks_);
+}
+
+// ------------------------------------------------------------------ the tap
+
+std::optional<platform::TapPort> Events::createTap(uint64_t, platform::TapCallback callback, void* userInfo) {
+    // No accessibility permission exists on X11: posting needs XTest, so XTest is the trust.
+    if (!connection_.hasXTest() || connection_.xiOpcode() < 0) return std::nullopt;
+    callback_ = callback;
+    userInfo_ = userInfo;
+    tapCreated_ = true;
+    return platform::TapPort{1};
+}
+
+platform::RunLoopSource Events::createRunLoopSource(platform::TapPort) { return {1}; }
+
+void Events::addSourceToMainRunLoop(platform::RunLoopSource) {
+    if (running_ || !tapCreated_) return;
+    running_ = true;
+    // Repeats arrive as presses only, so a press of a key already down is an auto-repeat.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(display_, True, &supported);
+    // Releases of claimed keys and buttons reach the focused window after we end
+    // our grab; raw events tell us about them whatever grab is active.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyRelease);
+    XISetMask(bits, XI_RawButtonRelease);
+    XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
+    XISelectEvents(display_, connection_.root(), &mask, 1);
+    XFlush(display_);
+}
+
+void Events::enableTap(platform::TapPort, bool enable) {
+    if (!running_) return;
+    enabled_ = enable;
+    grabHotkey(enable);
+    syncGrabs();
+}
+
+bool Events::tapIsEnabled(platform::TapPort) { return enabled_; }
+
+void Events::syncGrabs() {
+    const bool want = enabled_ && policy_ && policy_();
+    if (want != padGrabbed_) grabPad(want);
+}
+
+void Events::releaseGrabs() {
+    if (padGrabbed_) grabPad(false);
+    if (hotkeyGrabbed_) grabHotkey(false);
+    XFlush(display_);
+}
+
+void Events::grabHotkey(bool grab) {
+    if (grab == hotkeyGrabbed_) return;
+    hotkeyGrabbed_ = grab;
+    const KeyCode m = XKeysymToKeycode(display_, hotkeyKeysym);
+    if (!m) return;
+    for (unsigned shift : {0u, unsigned(ShiftMask)})
+        for (unsigned locks : lockCombos_) {
+            const unsigned modifiers = ControlMask | masks_.alt | shift | locks;
+            if (grab) {
+                grabRequests_[NextRequest(display_)] = "control+alt+M";
+                XGrabKey(display_, m, modifiers, connection_.root(), False, GrabModeAsync, GrabModeAsync);
+            } else {
+                XUngrabKey(display_, m, modifiers, connection_.root());
+            }
+        }
+    if (grab) checkGrabErrors();
+}
+
+void Events::grabPad(bool grab) {
+    padGrabbed_ = grab;
+    const Window root = connection_.root();
+    for (unsigned long sym : claimedKeysyms) {
+        const KeyCode code = XKeysymToKeycode(display_, sym);
+        if (!code) continue;
+        // Unmodified only: with a real modifier held the key passes untouched.
+        for (unsigned locks : lockCombos_) {
+            if (grab) {
+                grabRequests_[NextRequest(display_)] = nameOfKeysym(sym);
+                XGrabKey(display_, code, locks, root, False, GrabModeAsync, GrabModeAsync);
+            } else {
+                XUngrabKey(display_, code, locks, root);
+            }
+        }
+    }
+    for (unsigned button : claimedButtons) {
+        if (grab) {
+            grabRequests_[NextRequest(display_)] = "mouse button " + std::to_string(button);
+            XGrabButton(display_, button, AnyModifier, root, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
+                        GrabModeAsync, None, None);
+        } else {
+            XUngrabButton(display_, button, AnyModifier, root);
+        }
+    }
+    if (grab)
+        checkGrabErrors();
+    else
+        XFlush(display_);
+}
+
+void Events::checkGrabErrors() {
+    for (const XError& error : connection_.takeErrors()) {
+        if (error.code != BadAccess || (error.request != X_GrabKey && error.request != X_GrabButton)) continue;
+        auto what = grabRequests_.find(error.serial);
+        const std::string name = what != grabRequests_.end() ? what->second : "a key";
+        if (reportedConflicts_.insert(name).second)
+            std::fprintf(stderr,
+                         "Zembrin: another program already holds %s on this display, so Zembrin cannot claim it; "
+                         "free it in that program's shortcuts to use it here.\n",
+                         name.c_str());
+    }
+    grabRequests_.clear();
+}
+
+// ------------------------------------------------------------------ events
+
+void Events::onEvent(XEvent& event) {
+    switch (event.type) {
+        case KeyPress: onKeyPress(event.xkey); break;
+        case KeyRelease: onKeyRelease(event.xkey.keycode); break;
+        case ButtonPress: onButtonPress(event.xbutton); break;
+        case ButtonRelease: onButtonRelease(event.xbutton.button); break;
+        case MappingNotify:
+            if (event.xmapping.request == MappingModifier || event.xmapping.request == MappingKeyboard) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                // Regrab with the new key codes and lock bits.
+                const bool pad = padGrabbed_, hotkey = hotkeyGrabbed_;
+                if (pad) grabPad(false);
+                if (hotkey) grabHotkey(false);
+                loadModifierMasks();
+                if (hotkey) grabHotkey(true);
+                if (pad) grabPad(true);
+            }
+            break;
+        case GenericEvent:
+            if (event.xcookie.extension == connection_.xiOpcode() && event.xcookie.data) {
+                const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+                if (event.xcookie.evtype == XI_RawKeyRelease) onKeyRelease(raw->detail);
+                if (event.xcookie.evtype == XI_RawButtonRelease) onButtonRelease(raw->detail);
+            }
+            break;
+        default: break;
+    }
+}
+
+void Events::onKeyPress(const XKeyEvent& key) {
+    // End the grab before anything else: from here on the user's other keys and
+    // this key's release go to the focused window, not to us.
+    XUngrabKeyboard(display_, CurrentTime);
+    XFlush(display_);
+    const auto code = keyCodeOf(XkbKeycodeToKeysym(display_, key.keycode, 0, 0));
+    if (!code) return;
+    auto held = heldKeys_.find(key.keycode);
+    const bool repeat = held != heldKeys_.end();
+    const uint64_t flags = flagsOf(key.state, masks_);
+    if (!repeat) heldKeys_[key.keycode] = flags;
+    platform::Event event{*code, repeat ? 1 : 0, 0, flags};
+    if (!deliver(et::keyDown, event) && !repeat) {
+        XEvent copy;
+        copy.xkey = key;
+        replay(copy);
+    }
+}
+
+void Events::onKeyRelease(unsigned keycode) {
+    auto held = heldKeys_.find(keycode);
+    if (held == heldKeys_.end()) return;  // not a press we took, or already seen as raw
+    const uint64_t flags = held->second;
+    heldKeys_.erase(held);
+    const auto code = keyCodeOf(XkbKeycodeToKeysym(display_, keycode, 0, 0));
+    if (code) deliver(et::keyUp, platform::Event{*code, 0, 0, flags});
+}
+
+void Events::onButtonPress(const XButtonEvent& button) {
+    // Our pointer grab would take the very events we are about to post: end it first.
+    XUngrabPointer(display_, CurrentTime);
+    XFlush(display_);
+    if (!heldButtons_.insert(button.button).second) return;
+    platform::Event event{0, 0, buttonNumberOf(button.button), flagsOf(button.state, masks_)};
+    if (!deliver(et::otherMouseDown, event)) {
+        XEvent copy;
+        copy.xbutton = button;
+        replay(copy);
+    }
+}
+
+void Events::onButtonRelease(unsigned xButton) {
+    if (heldButtons_.erase(xButton) == 0) return;
+    deliver(et::otherMouseUp, platform::Event{0, 0, buttonNumberOf(xButton), 0});
+}
+
+bool Events::deliver(uint32_t type, platform::Event event) {
+    if (!callback_ || !enabled_) return false;
+    const bool passed = callback_(nullptr, type, &event, userInfo_) != nullptr;
+    // The logic may have switched interception or seen the target lose the front.
+    syncGrabs();
+    return !passed;
+}
+
+void Events::replay(XEvent event) {
+    // Only when state changed between our grab and the logic's answer. The press
+    // is already down in the server, so XTest cannot send it again; a sent event
+    // to the window that should have had it is the remaining way.
+    Window target = None;
+    if (event.type == KeyPress) {
+        int revert;
+        XGetInputFocus(display_, &target, &revert);
+        if (target == None || target == PointerRoot) return;
+        event.xkey.window = target;
+        event.xkey.subwindow = None;
+    } else {
+        Window root, child = connection_.root();
+        int rx, ry, wx, wy;
+        unsigned mask;
+        while (child != None) {
+            target = child;
+            if (!XQueryPointer(display_, target, &root, &child, &rx, &ry, &wx, &wy, &mask)) return;
+        }
+        event.xbutton.window = target;
+        event.xbutton.subwindow = None;
+        event.xbutton.x = wx;
+        event.xbutton.y = wy;
+    }
+    XSendEvent(display_, target, True, event.type == KeyPress ? KeyPressMask : ButtonPressMask, &event);
+    XFlush(display_);
+}
+
+// ------------------------------------------------------------------ posting
+
+std::optional<platform::Point> Events::cursorPosition() {
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask;
+    if (!XQueryPointer(display_, connection_.root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
+    const platform::Point origin = originOfPrimary_ ? originOfPrimary_() : platform::Point{};
+    return platform::Point{rx - origin.x, ry - origin.y};
+}
+
+void Events::moveTo(platform::Point global) {
+    const platform::Point origin = originOfPrimary_ ? originOfPrimary_() : platform::Point{};
+    // Through XTest rather than XWarpPointer, so moves and button events share one ordered input path.
+    XTestFakeMotionEvent(display_, -1, static_cast<int>(std::lround(global.x + origin.x)),
+                         static_cast<int>(std::lround(global.y + origin.y)), CurrentTime);
+}
+
+bool Events::postMouseEvent(platform::MouseType type, platform::Point at) {
+    if (!connection_.hasXTest()) return false;
+    moveTo(at);
+    switch (type) {
+        case platform::MouseType::leftDown:
+            XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+            leftHeld_ = true;
+            break;
+        case platform::MouseType::leftUp:
+            XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+            leftHeld_ = false;
+            break;
+        case platform::MouseType::leftDragged: break;  // the move with the button down is the drag
+    }
+    XFlush(display_);
+    return true;
+}
+
+bool Events::postScrollEvent(int32_t pixelDelta) {
+    if (!connection_.hasXTest()) return false;
+    const unsigned button = wheelButtonFor(pixelDelta);
+    if (button) {
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+        XFlush(display_);
+    }
+    return true;
+}
+
+void Events::warpCursor(platform::Point to) {
+    moveTo(to);
+    XFlush(display_);
+}
+
+}  // namespace x11

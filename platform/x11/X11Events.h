@@ -1,0 +1,94 @@
+// The event services on X11: the tap as passive grabs on the root window, and
+// synthetic input through XTest.
+//
+// A claimed press activates our passive grab; we end that grab at once, before
+// the logic runs, and follow the key's release through XInput2 raw events,
+// which reach us whatever grab is active. So keys typed while a claimed key is
+// held go to the focused window, the hotkey leaves no modifier stuck there, and
+// the pointer events we post while a side button is down are not delivered back
+// to us. All grabs are asynchronous: a stopped Zembrin never freezes input.
+#pragma once
+
+#include "platform/x11/X11Connection.h"  // first: Qt's headers before Xlib's macros
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/x11/KeyMap.h"
+
+namespace x11 {
+
+class Events final : public platform::EventServices {
+public:
+    /// originOfPrimary: where the primary display's top-left corner lies in root coordinates.
+    Events(Connection& connection, std::function<platform::Point()> originOfPrimary);
+    ~Events() override;
+
+    /// Decides whether the pad keys and side buttons are claimed now (interception on, target frontmost).
+    void setClaimPolicy(std::function<bool()> policy) { policy_ = std::move(policy); }
+    /// Installs or removes the pad grabs to follow the policy; cheap when nothing changes.
+    void syncGrabs();
+    /// Whether the pad keys and side buttons are grabbed right now.
+    bool padGrabbed() const { return padGrabbed_; }
+    /// Whether a synthetic left button is down (posted down, not yet up).
+    bool leftButtonHeld() const { return leftHeld_; }
+    /// Removes every grab (the program is ending).
+    void releaseGrabs();
+
+    std::optional<platform::TapPort> createTap(uint64_t mask, platform::TapCallback callback, void* userInfo) override;
+    platform::RunLoopSource createRunLoopSource(platform::TapPort tap) override;
+    void addSourceToMainRunLoop(platform::RunLoopSource source) override;
+    void enableTap(platform::TapPort tap, bool enable) override;
+    bool tapIsEnabled(platform::TapPort tap) override;
+    std::optional<platform::Point> cursorPosition() override;
+    bool postMouseEvent(platform::MouseType type, platform::Point at) override;
+    bool postScrollEvent(int32_t pixelDelta) override;
+    void warpCursor(platform::Point to) override;
+
+private:
+    void onEvent(XEvent& event);
+    void onKeyPress(const XKeyEvent& key);
+    void onKeyRelease(unsigned keycode);
+    void onButtonPress(const XButtonEvent& button);
+    void onButtonRelease(unsigned xButton);
+    /// Hands one event to the logic; false when the logic passed it on.
+    bool deliver(uint32_t type, platform::Event event);
+    /// A press that our grab took but the logic passed on goes to the focused window after all.
+    void replay(XEvent event);
+
+    void grabHotkey(bool grab);
+    void grabPad(bool grab);
+    /// Collects grab failures after a batch; reports each key held by another program once.
+    void checkGrabErrors();
+    void loadModifierMasks();
+    void moveTo(platform::Point global);
+
+    Connection& connection_;
+    Display* display_;
+    std::function<platform::Point()> originOfPrimary_;
+    std::function<bool()> policy_;
+    ModifierMasks masks_;
+    std::vector<unsigned> lockCombos_;
+
+    platform::TapCallback callback_ = nullptr;
+    void* userInfo_ = nullptr;
+    bool tapCreated_ = false;
+    bool running_ = false;  // the source is in the loop
+    bool enabled_ = false;
+    bool hotkeyGrabbed_ = false;
+    bool padGrabbed_ = false;
+
+    /// Claimed keys now down (by X keycode), with the flags of their press: the release belongs to
+    /// that press, so a modifier pressed meanwhile cannot strand a hold.
+    std::map<unsigned, uint64_t> heldKeys_;
+    std::set<unsigned> heldButtons_;  // X button numbers
+    bool leftHeld_ = false;
+
+    std::map<unsigned long, std::string> grabRequests_;  // request serial → what it grabbed
+    std::set<std::string> reportedConflicts_;
+};
+
+}  // namespace x11

@@ -1,0 +1,365 @@
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "platform/x11/X11Windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace x11 {
+
+using platform::WorkspaceNotification;
+
+namespace {
+bool equalsIgnoringCase(const char* a, const std::string& b) {
+    if (!a) return false;
+    std::string s(a);
+    return s.size() == b.size() && std::equal(s.begin(), s.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+}  // namespace
+
+Windows::Windows(Connection& connection, std::string mirrorIdentifier, std::string mirrorClass, LaunchCommand launch,
+                 std::function<platform::Point()> originOfPrimary)
+    : connection_(connection),
+      display_(connection.display()),
+      mirrorIdentifier_(std::move(mirrorIdentifier)),
+      mirrorClass_(std::move(mirrorClass)),
+      launch_(std::move(launch)),
+      originOfPrimary_(std::move(originOfPrimary)) {
+    focusPoll_.setTimerType(Qt::PreciseTimer);
+    focusPoll_.setInterval(250);
+    QObject::connect(&focusPoll_, &QTimer::timeout, [this] { compareActive(); });
+    connection_.addListener([this](XEvent& event) { onEvent(event); });
+    checkWindowManager();
+    lastActive_ = activeWindow();
+    auto current = clients();
+    lastClients_ = {current.begin(), current.end()};
+}
+
+// ------------------------------------------------------------ properties
+
+std::optional<std::vector<unsigned long>> Windows::cardinals(Window window, Atom property, Atom type) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, property, 0, 4096, False, type, &actualType, &format, &count, &after,
+                           &data) != Success) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<unsigned long>> values;
+    if (data && actualType == type && format == 32) {
+        auto* longs = reinterpret_cast<unsigned long*>(data);  // Xlib hands 32-bit items as longs
+        values.emplace(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+void Windows::checkWindowManager() {
+    const Atom check = connection_.atom("_NET_SUPPORTING_WM_CHECK");
+    Window found = None;
+    if (auto root = cardinals(connection_.root(), check, XA_WINDOW); root && !root->empty()) {
+        // The check window names itself when the manager is alive; a stale property does not count.
+        auto self = cardinals((*root)[0], check, XA_WINDOW);
+        if (self && !self->empty() && (*self)[0] == (*root)[0]) found = (*root)[0];
+    }
+    wmCheck_ = found;
+    long mask = PropertyChangeMask;
+    if (!found) mask |= SubstructureNotifyMask;  // without a manager, maps and unmaps are the launches
+    XSelectInput(display_, connection_.root(), mask);
+    if (found)
+        focusPoll_.stop();
+    else if (!focusPoll_.isActive())
+        focusPoll_.start();
+    XFlush(display_);
+}
+
+std::vector<Window> Windows::clients() {
+    std::vector<Window> result;
+    if (wmCheck_) {
+        if (auto list = cardinals(connection_.root(), connection_.atom("_NET_CLIENT_LIST"), XA_WINDOW))
+            result.assign(list->begin(), list->end());
+        return result;
+    }
+    Window rootReturn, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, connection_.root(), &rootReturn, &parent, &children, &count)) return result;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable ||
+            attributes.override_redirect) {
+            continue;
+        }
+        XClassHint hint{};
+        if (XGetClassHint(display_, children[i], &hint)) {
+            result.push_back(children[i]);
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children) XFree(children);
+    return result;
+}
+
+bool Windows::isMirrorWindow(Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display_, window, &hint)) return false;
+    const bool match = equalsIgnoringCase(hint.res_name, mirrorClass_) || equalsIgnoringCase(hint.res_class, mirrorClass_);
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return match;
+}
+
+std::vector<Window> Windows::mirrorWindows() {
+    std::vector<Window> result;
+    for (Window window : clients())
+        if (isMirrorWindow(window)) result.push_back(window);
+    return result;
+}
+
+Window Windows::topLevelOf(Window window) {
+    while (window != None && window != connection_.root()) {
+        Window rootReturn, parent;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, window, &rootReturn, &parent, &children, &count)) return None;
+        if (children) XFree(children);
+        if (parent == connection_.root()) return window;
+        window = parent;
+    }
+    return None;
+}
+
+Window Windows::activeWindow() {
+    if (wmCheck_) {
+        auto active = cardinals(connection_.root(), connection_.atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+        return active && !active->empty() ? (*active)[0] : None;  // 0 means none
+    }
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return None;
+    return topLevelOf(focus);
+}
+
+platform::ProcessId Windows::pidOf(Window window) {
+    auto pid = cardinals(window, connection_.atom("_NET_WM_PID"), XA_CARDINAL);
+    if (pid && !pid->empty() && (*pid)[0] > 0 && (*pid)[0] < 0x7fffffff) return static_cast<platform::ProcessId>((*pid)[0]);
+    // A window that does not say its process stands for one of its own; negative ids never clash with real ones.
+    return -static_cast<platform::ProcessId>(window & 0x3fffffff) - 1;
+}
+
+std::optional<platform::Rect> Windows::contentArea(Window window, bool requireViewable) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;
+    if (requireViewable && attributes.map_state != IsViewable) return std::nullopt;
+    int x = 0, y = 0;
+    Window child;
+    // Root coordinates of the content's corner; x/y of the attributes are relative to the frame.
+    if (!XTranslateCoordinates(display_, window, connection_.root(), 0, 0, &x, &y, &child)) return std::nullopt;
+    const platform::Point origin = originOfPrimary_ ? originOfPrimary_() : platform::Point{};
+    return platform::Rect{{x - origin.x, y - origin.y}, {double(attributes.width), double(attributes.height)}};
+}
+
+// ------------------------------------------------------------ workspace
+
+std::vector<platform::RunningApplication> Windows::runningApplications(std::string_view bundleIdentifier) {
+    std::vector<platform::RunningApplication> result;
+    if (bundleIdentifier != mirrorIdentifier_) return result;
+    for (Window window : mirrorWindows()) {
+        const platform::ProcessId pid = pidOf(window);
+        if (std::none_of(result.begin(), result.end(), [pid](const auto& app) { return app.processIdentifier == pid; }))
+            result.push_back({pid, mirrorIdentifier_});
+    }
+    return result;
+}
+
+std::optional<platform::RunningApplication> Windows::frontmostApplication() {
+    const Window active = activeWindow();
+    if (active == None) return std::nullopt;
+    platform::RunningApplication app{pidOf(active), std::nullopt};
+    if (isMirrorWindow(active)) {
+        app.bundleIdentifier = mirrorIdentifier_;
+    } else {
+        XClassHint hint{};
+        if (XGetClassHint(display_, active, &hint)) {
+            if (hint.res_class) app.bundleIdentifier = std::string("x11.") + hint.res_class;
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    return app;
+}
+
+void Windows::addObserver(WorkspaceNotification name, std::function<void()> handler) {
+    observers_.emplace(name, std::move(handler));
+}
+
+void Windows::notify(WorkspaceNotification name) {
+    auto [first, last] = observers_.equal_range(name);
+    for (auto it = first; it != last; ++it) it->second();
+}
+
+void Windows::onEvent(XEvent& event) {
+    switch (event.type) {
+        case PropertyNotify:
+            if (event.xproperty.window != connection_.root()) break;
+            if (event.xproperty.atom == connection_.atom("_NET_ACTIVE_WINDOW")) compareActive();
+            if (event.xproperty.atom == connection_.atom("_NET_CLIENT_LIST")) compareClients();
+            if (event.xproperty.atom == connection_.atom("_NET_SUPPORTING_WM_CHECK")) {
+                checkWindowManager();
+                compareClients();
+                compareActive();
+            }
+            break;
+        case MapNotify:
+        case UnmapNotify:
+        case DestroyNotify:
+            if (!wmCheck_) {
+                compareClients();
+                compareActive();
+            }
+            break;
+        default: break;
+    }
+}
+
+void Windows::compareActive() {
+    const Window active = activeWindow();
+    if (active == lastActive_) return;  // the manager re-announces the same window
+    lastActive_ = active;
+    notify(WorkspaceNotification::didActivateApplication);
+}
+
+void Windows::compareClients() {
+    auto list = clients();
+    std::set<Window> current(list.begin(), list.end());
+    const bool launched = std::any_of(current.begin(), current.end(), [&](Window w) { return !lastClients_.count(w); });
+    const bool ended = std::any_of(lastClients_.begin(), lastClients_.end(), [&](Window w) { return !current.count(w); });
+    lastClients_ = std::move(current);
+    if (launched) notify(WorkspaceNotification::didLaunchApplication);
+    if (ended) notify(WorkspaceNotification::didTerminateApplication);
+}
+
+std::optional<std::string> Windows::urlForApplication(std::string_view bundleIdentifier) {
+    if (bundleIdentifier != mirrorIdentifier_ || launch_.argv.empty()) return std::nullopt;
+    const QString program = QString::fromStdString(launch_.argv.front());
+    QString path = program.contains('/') ? program : QStandardPaths::findExecutable(program);
+    if (path.isEmpty() || !QFileInfo(path).isExecutable()) return std::nullopt;
+    return path.toStdString();
+}
+
+void Windows::openApplication(const std::string& url) {
+    auto running = mirrorWindows();
+    if (!running.empty()) {
+        const Window window = running.front();
+        if (wmCheck_) {
+            XEvent message{};
+            message.xclient.type = ClientMessage;
+            message.xclient.window = window;
+            message.xclient.message_type = connection_.atom("_NET_ACTIVE_WINDOW");
+            message.xclient.format = 32;
+            message.xclient.data.l[0] = 2;  // from a pager: managers honour it without focus-stealing checks
+            message.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display_, connection_.root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &message);
+        } else {
+            XRaiseWindow(display_, window);
+            XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        }
+        XFlush(display_);
+        return;
+    }
+    QProcess process;
+    process.setProgram(QString::fromStdString(url));
+    QStringList arguments;
+    for (size_t i = 1; i < launch_.argv.size(); ++i) arguments << QString::fromStdString(launch_.argv[i]);
+    process.setArguments(arguments);
+    // Grabs see X11 clients only: on a Wayland desktop, SDL programs such as scrcpy must open an X11 window.
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SDL_VIDEODRIVER", "x11");
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!process.startDetached())
+        std::fprintf(stderr, "Zembrin: could not start the mirroring program %s.\n", url.c_str());
+}
+
+bool Windows::openURL(const std::string&) { return false; }  // no settings page stands behind any URL here
+
+// -------------------------------------------------------- accessibility
+
+platform::AXError Windows::copyAttributeValue(const platform::AXElement& element, std::string_view attribute,
+                                              std::optional<platform::AXValue>& value) {
+    namespace attr = platform::ax_attribute;
+    value.reset();
+    if (element.id == 0) {
+        if (attribute == attr::focusedWindow) {
+            const Window active = activeWindow();
+            if (active == None || !isMirrorWindow(active) || pidOf(active) != element.pid)
+                return platform::ax_error::noValue;
+            value = platform::AXElement{element.pid, active};
+            return platform::ax_error::success;
+        }
+        if (attribute == attr::mainWindow) {
+            for (Window window : mirrorWindows())
+                if (pidOf(window) == element.pid && contentArea(window, true)) {
+                    value = platform::AXElement{element.pid, window};
+                    return platform::ax_error::success;
+                }
+            return platform::ax_error::noValue;
+        }
+        return platform::ax_error::attributeUnsupported;
+    }
+    if (attribute != attr::position && attribute != attr::size) return platform::ax_error::attributeUnsupported;
+    auto area = contentArea(static_cast<Window>(element.id), false);
+    if (!area) return platform::ax_error::cannotComplete;  // the window is gone
+    if (attribute == attr::position)
+        value = area->origin;
+    else
+        value = area->size;
+    return platform::ax_error::success;
+}
+
+bool Windows::valueGetValue(const platform::AXValue& value, platform::AXValueType type, void* out) {
+    if (type == platform::AXValueType::point) {
+        auto p = std::get_if<platform::Point>(&value);
+        if (!p) return false;
+        *static_cast<platform::Point*>(out) = *p;
+        return true;
+    }
+    auto s = std::get_if<platform::Size>(&value);
+    if (!s) return false;
+    *static_cast<platform::Size*>(out) = *s;
+    return true;
+}
+
+// ------------------------------------------------------------ window list
+
+std::optional<std::vector<platform::WindowListEntry>> Windows::copyWindowInfo(uint32_t, uint32_t) {
+    std::vector<Window> order;
+    if (auto stacking = cardinals(connection_.root(), connection_.atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW))
+        order.assign(stacking->rbegin(), stacking->rend());  // bottom-to-top there, front-to-back here
+    else
+        order = clients();
+    std::vector<platform::WindowListEntry> entries;
+    for (Window window : order) {
+        auto area = contentArea(window, true);  // on-screen windows only
+        if (!area) continue;
+        auto bounds = std::make_shared<platform::WindowDictionary>(platform::WindowDictionary{
+            {"X", {area->origin.x}}, {"Y", {area->origin.y}}, {"Width", {area->size.width}}, {"Height", {area->size.height}}});
+        entries.push_back(platform::WindowDictionary{{platform::window_key::ownerPID, {int64_t{pidOf(window)}}},
+                                                     {platform::window_key::layer, {int64_t{0}}},
+                                                     {platform::window_key::bounds, {bounds}}});
+    }
+    return entries;
+}
+
+}  // namespace x11

@@ -1,0 +1,93 @@
+// Window tracking on X11: the mirroring program's running copies (by window
+// class), the frontmost window (EWMH, else the input focus), the content area
+// of its window in root coordinates, and the three workspace notifications from
+// root property changes. A window that vanishes mid-call is an absent answer.
+#pragma once
+
+#include <QTimer>
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/x11/X11Connection.h"
+
+namespace x11 {
+
+/// What runs when the mirroring program is opened and is not running yet: an argument vector, no shell.
+struct LaunchCommand {
+    std::vector<std::string> argv{"scrcpy"};
+};
+
+class Windows final : public platform::Workspace, public platform::Accessibility, public platform::WindowList {
+public:
+    /// mirrorIdentifier is the logic's name for the mirroring app; mirrorClass its X window class.
+    Windows(Connection& connection, std::string mirrorIdentifier, std::string mirrorClass, LaunchCommand launch,
+            std::function<platform::Point()> originOfPrimary);
+
+    /// Whether an EWMH window manager is running (else the input focus stands for the active window).
+    bool hasWindowManager() const { return wmCheck_ != None; }
+    /// The mirroring program's client windows, in client-list order.
+    std::vector<Window> mirrorWindows();
+    /// Whether a window's WM_CLASS instance or class equals the mirror class, ignoring case.
+    bool isMirrorWindow(Window window);
+    /// The active top-level client window, or None.
+    Window activeWindow();
+
+    // Workspace
+    std::vector<platform::RunningApplication> runningApplications(std::string_view bundleIdentifier) override;
+    std::optional<platform::RunningApplication> frontmostApplication() override;
+    void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
+    std::optional<std::string> urlForApplication(std::string_view bundleIdentifier) override;
+    void openApplication(const std::string& url) override;
+    bool openURL(const std::string& url) override;
+
+    // Accessibility
+    bool isProcessTrusted() override { return connection_.hasXTest(); }
+    bool isProcessTrustedWithOptions(bool) override { return connection_.hasXTest(); }
+    platform::AXElement createApplication(platform::ProcessId pid) override { return {pid, 0}; }
+    platform::AXError copyAttributeValue(const platform::AXElement& element, std::string_view attribute,
+                                         std::optional<platform::AXValue>& value) override;
+    platform::TypeId typeId(const platform::AXValue& value) override { return static_cast<int>(value.index()) + 1; }
+    platform::TypeId elementTypeId() override { return 1; }
+    bool valueGetValue(const platform::AXValue& value, platform::AXValueType type, void* out) override;
+
+    // WindowList
+    std::optional<std::vector<platform::WindowListEntry>> copyWindowInfo(uint32_t options,
+                                                                         uint32_t relativeToWindow) override;
+
+private:
+    void onEvent(XEvent& event);
+    void notify(platform::WorkspaceNotification name);
+    void checkWindowManager();
+    void compareClients();
+    void compareActive();
+
+    std::vector<Window> clients();
+    std::optional<std::vector<unsigned long>> cardinals(Window window, Atom property, Atom type);
+    platform::ProcessId pidOf(Window window);
+    /// The window's content area in global coordinates; nothing if it is gone or not shown.
+    std::optional<platform::Rect> contentArea(Window window, bool requireViewable);
+    Window topLevelOf(Window window);
+
+    Connection& connection_;
+    Display* display_;
+    std::string mirrorIdentifier_;
+    std::string mirrorClass_;
+    LaunchCommand launch_;
+    std::function<platform::Point()> originOfPrimary_;
+
+    Window wmCheck_ = None;
+    Window lastActive_ = None;
+    std::set<Window> lastClients_;
+    std::multimap<platform::WorkspaceNotification, std::function<void()>> observers_;
+    QTimer focusPoll_;  // only without a window manager, which would announce focus changes
+};
+
+}  // namespace x11
