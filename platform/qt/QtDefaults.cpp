@@ -96,7 +96,8 @@ void Defaults::setBool(bool value, const std::string& key) {
     settings_->sync();
     if (settings_->status() != QSettings::NoError && !writeFailureReported_) {
         writeFailureReported_ = true;
-        say(QString("Zembrin: could not write the settings file %1; changes last only until Zembrin quits.").arg(path_));
+        say(QString("Zembrin: could not write the settings file %1; changes last only until Zembrin quits.")
+                .arg(path_));
     }
 }
 

@@ -44,8 +44,8 @@ int64_t buttonNumberOf(unsigned xButton);
 unsigned wheelButtonFor(int32_t pixelDelta);
 
 /// The keysyms of the keys claimed while interception applies, and of the hotkey.
-inline constexpr unsigned long claimedKeysyms[] = {0xff51 /*Left*/,  0xff53 /*Right*/, 0xff52 /*Up*/,
-                                                   0xff54 /*Down*/,  0x0020 /*space*/, 0x0066 /*f*/};
+inline constexpr unsigned long claimedKeysyms[] = {0xff51 /*Left*/, 0xff53 /*Right*/, 0xff52 /*Up*/,
+                                                   0xff54 /*Down*/, 0x0020 /*space*/, 0x0066 /*f*/};
 inline constexpr unsigned long hotkeyKeysym = 0x006d;  // m
 /// The claimed side buttons.
 inline constexpr unsigned claimedButtons[] = {8, 9};

@@ -112,7 +112,8 @@ std::vector<Window> Windows::clients() {
 bool Windows::isMirrorWindow(Window window) {
     XClassHint hint{};
     if (!XGetClassHint(display_, window, &hint)) return false;
-    const bool match = equalsIgnoringCase(hint.res_name, mirrorClass_) || equalsIgnoringCase(hint.res_class, mirrorClass_);
+    const bool match =
+        equalsIgnoringCase(hint.res_name, mirrorClass_) || equalsIgnoringCase(hint.res_class, mirrorClass_);
     XFree(hint.res_name);
     XFree(hint.res_class);
     return match;
@@ -152,7 +153,8 @@ Window Windows::activeWindow() {
 
 platform::ProcessId Windows::pidOf(Window window) {
     auto pid = cardinals(window, connection_.atom("_NET_WM_PID"), XA_CARDINAL);
-    if (pid && !pid->empty() && (*pid)[0] > 0 && (*pid)[0] < 0x7fffffff) return static_cast<platform::ProcessId>((*pid)[0]);
+    if (pid && !pid->empty() && (*pid)[0] > 0 && (*pid)[0] < 0x7fffffff)
+        return static_cast<platform::ProcessId>((*pid)[0]);
     // A window that does not say its process stands for one of its own; negative ids never clash with real ones.
     return -static_cast<platform::ProcessId>(window & 0x3fffffff) - 1;
 }
@@ -243,7 +245,8 @@ void Windows::compareClients() {
     auto list = clients();
     std::set<Window> current(list.begin(), list.end());
     const bool launched = std::any_of(current.begin(), current.end(), [&](Window w) { return !lastClients_.count(w); });
-    const bool ended = std::any_of(lastClients_.begin(), lastClients_.end(), [&](Window w) { return !current.count(w); });
+    const bool ended =
+        std::any_of(lastClients_.begin(), lastClients_.end(), [&](Window w) { return !current.count(w); });
     lastClients_ = std::move(current);
     if (launched) notify(WorkspaceNotification::didLaunchApplication);
     if (ended) notify(WorkspaceNotification::didTerminateApplication);
@@ -353,8 +356,11 @@ std::optional<std::vector<platform::WindowListEntry>> Windows::copyWindowInfo(ui
     for (Window window : order) {
         auto area = contentArea(window, true);  // on-screen windows only
         if (!area) continue;
-        auto bounds = std::make_shared<platform::WindowDictionary>(platform::WindowDictionary{
-            {"X", {area->origin.x}}, {"Y", {area->origin.y}}, {"Width", {area->size.width}}, {"Height", {area->size.height}}});
+        auto bounds =
+            std::make_shared<platform::WindowDictionary>(platform::WindowDictionary{{"X", {area->origin.x}},
+                                                                                    {"Y", {area->origin.y}},
+                                                                                    {"Width", {area->size.width}},
+                                                                                    {"Height", {area->size.height}}});
         entries.push_back(platform::WindowDictionary{{platform::window_key::ownerPID, {int64_t{pidOf(window)}}},
                                                      {platform::window_key::layer, {int64_t{0}}},
                                                      {platform::window_key::bounds, {bounds}}});

@@ -1,0 +1,151 @@
+// The Qt backends: the main loop's ordering and cancellation, the INI defaults
+// store (including a corrupt file), and display coordinates.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/qt/QtDefaults.h"
+#include "platform/qt/QtDisplays.h"
+#include "platform/qt/QtMainLoop.h"
+
+namespace {
+
+/// Runs Qt's loop until the condition holds (or a generous limit passes).
+template <class F>
+bool runUntil(F done, int limitMs = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+TEST(QtMainLoop, DelayedWorkRunsInDueOrderAndCancelledWorkAndInvalidTimersStayQuiet) {
+    qtplatform::MainLoop loop;
+    std::vector<std::string> ran;
+    loop.after(0.030, [&] { ran.push_back("30ms"); });
+    loop.after(0.010, [&] { ran.push_back("10ms"); });
+    loop.async([&] { ran.push_back("async"); });
+    auto cancelled = std::make_shared<platform::CancellableWork>([&] { ran.push_back("cancelled"); });
+    loop.after(0.020, cancelled);
+    cancelled->cancel();
+    auto kept = std::make_shared<platform::CancellableWork>([&] { ran.push_back("20ms"); });
+    loop.after(0.020, kept);
+    // A step scheduled from a running step counts from that step's due time.
+    loop.after(0.040, [&] { loop.after(0, [&] { ran.push_back("chained"); }); });
+
+    int ticks = 0;
+    std::shared_ptr<platform::RepeatingTimer> timer;
+    timer = loop.scheduleRepeating(0.005, [&] {
+        if (++ticks == 3) timer->invalidate();
+    });
+    ASSERT_TRUE(runUntil([&] { return ran.size() == 5 && ticks == 3; }));
+    runUntil([] { return false; }, 30);  // time for a stray firing to show up
+
+    EXPECT_THAT(ran, ::testing::ElementsAre("async", "10ms", "20ms", "30ms", "chained"));
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_EQ(loop.queued(), 0u);
+}
+
+TEST(QtMainLoop, UptimeIsMonotonicSeconds) {
+    qtplatform::MainLoop loop;
+    const double a = loop.uptime();
+    runUntil([] { return false; }, 20);
+    const double b = loop.uptime();
+    EXPECT_GT(b - a, 0.015);
+    EXPECT_LT(b - a, 1.0);
+}
+
+class QtDefaultsTest : public ::testing::Test {
+protected:
+    QString path() const { return dir.filePath("zembrin/zembrin.ini"); }
+    void write(const QByteArray& bytes) {
+        QDir().mkpath(dir.filePath("zembrin"));
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    std::unique_ptr<qtplatform::Defaults> open() {
+        auto store = std::make_unique<qtplatform::Defaults>(path(), [this](const QString& m) { messages << m; });
+        store->registerDefaults({{"enabled", true}, {"dockLeft", false}});
+        return store;
+    }
+    QTemporaryDir dir;
+    QStringList messages;
+};
+
+TEST_F(QtDefaultsTest, RegisteredDefaultsAreNeverWrittenAndStoredValuesOutliveTheRun) {
+    {
+        auto store = open();
+        EXPECT_TRUE(store->boolForKey("enabled"));
+        EXPECT_FALSE(store->objectForKey("unknown"));
+        EXPECT_FALSE(QFile::exists(path()));  // nothing stored until a switch is assigned
+        store->setBool(false, "enabled");
+        store->setBool(true, "dockLeft");
+    }
+    auto store = open();  // the next run
+    EXPECT_FALSE(store->boolForKey("enabled"));
+    EXPECT_TRUE(store->boolForKey("dockLeft"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(QtDefaultsTest, ValuesWrittenByHandReadAsTheStoreReadsThem) {
+    write("[General]\nenabled=0\ndockLeft=yes\nshowConsole=\n");
+    auto store = open();
+    EXPECT_FALSE(store->boolForKey("enabled"));
+    EXPECT_TRUE(store->boolForKey("dockLeft"));
+    EXPECT_FALSE(store->boolForKey("showConsole"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(QtDefaultsTest, ACorruptFileIsMovedAsideWithOneMessageAndTheDefaultsApply) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"binary", QByteArray("\x00\x01\xff\xfe[General]\nenabled=false\n", 27)},
+        {"not UTF-8", "[General]\nenabled=false\n\xc3\x28\n"},
+        {"a line that is no setting", "[General]\nenabled=false\n<<<<<<< HEAD\n"},
+    };
+    for (const auto& c : cases) {
+        QDir(dir.path()).removeRecursively();
+        messages.clear();
+        write(c.bytes);
+        auto store = open();
+        EXPECT_TRUE(store->boolForKey("enabled")) << c.name;  // the default, not the corrupt file's value
+        ASSERT_EQ(messages.size(), 1) << c.name;
+        EXPECT_THAT(messages[0].toStdString(), ::testing::HasSubstr("moved to")) << c.name;
+        // Nothing is lost: the old bytes are all in the moved file.
+        QFile aside(store->movedAside());
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(aside.readAll(), c.bytes) << c.name;
+        // And the store works normally afterwards.
+        store->setBool(false, "enabled");
+        EXPECT_FALSE(open()->boolForKey("enabled")) << c.name;
+    }
+}
+
+TEST(QtDisplays, QtGeometryBecomesScreenCoordinatesOfThePrimaryDisplay) {
+    const QRect primary(0, 0, 1280, 800);
+    struct Case {
+        QRect rect;
+        platform::Rect expected;
+    };
+    const Case cases[] = {
+        {primary, {{0, 0}, {1280, 800}}},
+        {QRect(0, 30, 1280, 770), {{0, 0}, {1280, 770}}},            // a top panel takes the top 30 rows
+        {QRect(1280, 0, 1920, 1080), {{1280, -280}, {1920, 1080}}},  // taller display to the right
+        {QRect(0, -600, 800, 600), {{0, 800}, {800, 600}}},          // above the primary one
+    };
+    for (const auto& c : cases) EXPECT_EQ(qtplatform::Displays::toScreen(c.rect, primary), c.expected);
+    // A primary display that does not start at the root's corner.
+    EXPECT_EQ(qtplatform::Displays::toScreen(QRect(100, 50, 400, 300), QRect(100, 50, 400, 300)),
+              (platform::Rect{{0, 0}, {400, 300}}));
+}
+
+}  // namespace

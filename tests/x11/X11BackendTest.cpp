@@ -1,0 +1,501 @@
+// The X11 backend against a real X server (Xvfb, no window manager unless the
+// test plays one by writing the EWMH root properties itself): grabs, posting,
+// window tracking. A target window of the test's own records what reaches it.
+// gtest and Qt before X11's headers, whose macros (None, Bool …) break them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "platform/x11/X11Events.h"
+#include "platform/x11/X11Windows.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "XServer.h"
+
+namespace {
+
+namespace et = platform::event_type;
+namespace ef = platform::event_flag;
+namespace kc = platform::key_code;
+using platform::Point;
+
+constexpr const char* mirrorId = "com.apple.ScreenContinuity";
+
+struct Seen {
+    uint32_t type;
+    platform::Event event;
+};
+
+struct Received {
+    int type;
+    unsigned detail;  // keycode or button
+    int x, y;         // pointer events: window coordinates
+    bool sent;        // XSendEvent rather than the input path
+};
+
+class X11Backend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        connection = x11::Connection::open(nullptr, reason);
+        ASSERT_TRUE(connection) << reason;
+        d = XOpenDisplay(nullptr);
+        root = DefaultRootWindow(d);
+        events = std::make_unique<x11::Events>(*connection, [this] { return origin; });
+        windows = std::make_unique<x11::Windows>(*connection, mirrorId, "Zembrin-Target", x11::LaunchCommand{},
+                                                 [this] { return origin; });
+        events->setClaimPolicy([this] { return claim; });
+    }
+    void TearDown() override {
+        events.reset();
+        windows.reset();
+        connection.reset();
+        if (!d) return;
+        XTestFakeMotionEvent(d, -1, 640, 400, CurrentTime);
+        XCloseDisplay(d);
+    }
+
+    /// Starts the tap as the logic would.
+    void startTap() {
+        auto port = events->createTap(0, &X11Backend::callback, this);
+        ASSERT_TRUE(port);
+        events->addSourceToMainRunLoop(events->createRunLoopSource(*port));
+        events->enableTap(*port, true);
+    }
+    static platform::Event* callback(void*, uint32_t type, platform::Event* event, void* self) {
+        auto* test = static_cast<X11Backend*>(self);
+        test->seen.push_back({type, *event});
+        if (test->onCallback) test->onCallback(type);
+        return test->swallow ? nullptr : event;
+    }
+
+    /// A top-level window of the test's own with a class, recording keys and buttons.
+    Window makeWindow(const char* className, int x, int y, int w, int h, long pid = 0) {
+        Window window = XCreateSimpleWindow(d, root, x, y, w, h, 0, 0, 0);
+        XClassHint hint{const_cast<char*>(className), const_cast<char*>(className)};
+        XSetClassHint(d, window, &hint);
+        if (pid) {
+            XChangeProperty(d, window, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&pid), 1);
+        }
+        XSelectInput(d, window, KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask);
+        XMapWindow(d, window);
+        XSync(d, False);
+        return window;
+    }
+    void focus(Window window) {
+        XSetInputFocus(d, window, RevertToParent, CurrentTime);
+        XSync(d, False);
+    }
+    void key(KeySym sym, bool down) { XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down, CurrentTime); }
+    void tapKey(KeySym sym) {
+        key(sym, true);
+        key(sym, false);
+    }
+    /// Lets the server process the injected input and the backend read what it got.
+    void settle() {
+        for (int i = 0; i < 6; ++i) {
+            XSync(d, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            XSync(connection->display(), False);
+            connection->pump();
+            QCoreApplication::processEvents();
+        }
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == KeyPress || e.type == KeyRelease)
+                received.push_back({e.type, e.xkey.keycode, 0, 0, bool(e.xkey.send_event)});
+            if (e.type == ButtonPress || e.type == ButtonRelease)
+                received.push_back({e.type, e.xbutton.button, e.xbutton.x, e.xbutton.y, bool(e.xbutton.send_event)});
+        }
+    }
+    std::vector<unsigned> keysReceived(int type) {
+        std::vector<unsigned> codes;
+        for (const auto& r : received)
+            if (r.type == type) codes.push_back(r.detail);
+        return codes;
+    }
+    unsigned code(KeySym sym) { return XKeysymToKeycode(d, sym); }
+
+    void setRoot(const char* name, std::vector<Window> list) {
+        std::vector<long> values(list.begin(), list.end());
+        XChangeProperty(d, root, XInternAtom(d, name, False), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(values.data()), int(values.size()));
+        XSync(d, False);
+    }
+    /// Plays an EWMH window manager: a check window naming itself, a client list and an active window.
+    void actAsWindowManager(std::vector<Window> clients, Window active) {
+        Window check = XCreateSimpleWindow(d, root, -10, -10, 1, 1, 0, 0, 0);
+        long self = long(check);
+        XChangeProperty(d, check, XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&self), 1);
+        setRoot("_NET_CLIENT_LIST", clients);
+        setRoot("_NET_ACTIVE_WINDOW", {active});
+        setRoot("_NET_SUPPORTING_WM_CHECK", {check});
+        settle();
+    }
+    void noWindowManager() {
+        XDeleteProperty(d, root, XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
+        XDeleteProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False));
+        XDeleteProperty(d, root, XInternAtom(d, "_NET_ACTIVE_WINDOW", False));
+        XSync(d, False);
+    }
+
+    std::unique_ptr<x11::Connection> connection;
+    std::unique_ptr<x11::Events> events;
+    std::unique_ptr<x11::Windows> windows;
+    Display* d = nullptr;
+    Window root = None;
+    Point origin{0, 0};
+    bool claim = true;
+    bool swallow = true;
+    std::function<void(uint32_t)> onCallback;
+    std::vector<Seen> seen;
+    std::vector<Received> received;
+};
+
+// ------------------------------------------------------------------ grabs
+
+TEST_F(X11Backend, ClaimedKeysReachTheLogicAndNotTheWindowWhileOtherKeysPassEvenDuringAHold) {
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    focus(target);
+    startTap();
+
+    key(XK_Right, true);  // held …
+    settle();
+    tapKey(XK_a);  // … while another key is typed
+    settle();
+    key(XK_Right, false);
+    settle();
+    tapKey(XK_Down);
+    key(XK_Control_L, true);  // a real modifier: the key is not claimed
+    tapKey(XK_Down);
+    key(XK_Control_L, false);
+    settle();
+
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].type, et::keyDown);
+    EXPECT_EQ(seen[0].event.keycode, kc::right);
+    EXPECT_EQ(seen[0].event.autorepeat, 0);
+    EXPECT_EQ(seen[1].type, et::keyUp);
+    EXPECT_EQ(seen[1].event.keycode, kc::right);
+    EXPECT_EQ(seen[2].type, et::keyDown);
+    EXPECT_EQ(seen[2].event.keycode, kc::down);
+    EXPECT_EQ(seen[3].type, et::keyUp);
+
+    // The window had the typed key and control+↓, and no press of a claimed key.
+    EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_a), code(XK_Control_L), code(XK_Down)));
+    EXPECT_THAT(keysReceived(KeyRelease), ::testing::Contains(code(XK_a)));
+}
+
+TEST_F(X11Backend, LitLocksDoNotLetClaimedKeysThroughAndNothingIsClaimedWhenThePolicySaysNo) {
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    focus(target);
+    startTap();
+    XkbLockModifiers(d, XkbUseCoreKbd, LockMask | Mod2Mask, LockMask | Mod2Mask);  // Caps Lock and NumLock on
+    settle();
+    tapKey(XK_space);
+    settle();
+    XkbLockModifiers(d, XkbUseCoreKbd, LockMask | Mod2Mask, 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].event.keycode, kc::space);
+    EXPECT_EQ(seen[0].event.flags, 0u);  // locks are not modifiers
+
+    claim = false;
+    events->syncGrabs();
+    EXPECT_FALSE(events->padGrabbed());
+    tapKey(XK_space);
+    settle();
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_space)));
+}
+
+TEST_F(X11Backend, HotkeyIsClaimedInEveryStateAndLeavesNoModifierStuck) {
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    focus(target);
+    claim = false;
+    startTap();
+
+    // The user lets go of control and alt while M is still down.
+    key(XK_Control_L, true);
+    key(XK_Alt_L, true);
+    key(XK_m, true);
+    settle();
+    key(XK_Control_L, false);
+    key(XK_Alt_L, false);
+    settle();
+    key(XK_m, false);
+    settle();
+
+    ASSERT_GE(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, et::keyDown);
+    EXPECT_EQ(seen[0].event.keycode, kc::m);
+    EXPECT_EQ(seen[0].event.flags, ef::control | ef::option);
+    EXPECT_THAT(keysReceived(KeyPress), ::testing::Not(::testing::Contains(code(XK_m))));
+    // Every modifier pressed in the window was also released there.
+    EXPECT_THAT(keysReceived(KeyRelease), ::testing::IsSupersetOf({code(XK_Control_L), code(XK_Alt_L)}));
+
+    // Control+alt+command+M is not the hotkey: it is not grabbed.
+    seen.clear();
+    key(XK_Control_L, true);
+    key(XK_Alt_L, true);
+    key(XK_Super_L, true);
+    tapKey(XK_m);
+    key(XK_Super_L, false);
+    key(XK_Alt_L, false);
+    key(XK_Control_L, false);
+    settle();
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(X11Backend, SideButtonsGiveButtonsThreeAndFourAndOurOwnPointerEventsReachTheWindow) {
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    XTestFakeMotionEvent(d, -1, 150, 150, CurrentTime);
+    startTap();
+    // As the logic does: the swipe's first scroll is posted inside the callback, while the button is down.
+    onCallback = [this](uint32_t type) {
+        if (type == et::otherMouseDown) events->postScrollEvent(-40);
+    };
+    XTestFakeButtonEvent(d, 8, True, CurrentTime);
+    settle();
+    XTestFakeButtonEvent(d, 8, False, CurrentTime);
+    XTestFakeButtonEvent(d, 9, True, CurrentTime);
+    XTestFakeButtonEvent(d, 9, False, CurrentTime);
+    settle();
+
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].type, et::otherMouseDown);
+    EXPECT_EQ(seen[0].event.buttonNumber, 3);
+    EXPECT_EQ(seen[1].type, et::otherMouseUp);
+    EXPECT_EQ(seen[2].event.buttonNumber, 4);
+    std::vector<unsigned> presses;
+    for (const auto& r : received)
+        if (r.type == ButtonPress) presses.push_back(r.detail);
+    EXPECT_THAT(presses, ::testing::ElementsAre(5u, 5u)) << "the wheel clicks went to the window, no side button did";
+    (void)target;
+}
+
+TEST_F(X11Backend, APressTheLogicPassesOnStillReachesTheFocusedWindow) {
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    focus(target);
+    startTap();
+    swallow = false;  // e.g. interception went off between our grab and the logic's answer
+    tapKey(XK_Up);
+    settle();
+    ASSERT_EQ(keysReceived(KeyPress), std::vector<unsigned>{code(XK_Up)});
+    EXPECT_TRUE(received.front().sent);
+}
+
+TEST_F(X11Backend, AKeyAnotherProgramHoldsIsReportedOnce) {
+    Display* other = XOpenDisplay(nullptr);
+    XGrabKey(other, XKeysymToKeycode(other, XK_Down), 0, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+
+    ::testing::internal::CaptureStderr();
+    startTap();
+    claim = false;
+    events->syncGrabs();
+    claim = true;
+    events->syncGrabs();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    XCloseDisplay(other);
+
+    EXPECT_THAT(said, ::testing::HasSubstr("another program already holds ↓ (Down)"));
+    EXPECT_EQ(said.find("another program"), said.rfind("another program")) << said;  // once, not per lock or retry
+}
+
+// ---------------------------------------------------------------- posting
+
+TEST_F(X11Backend, PostedClicksAndWheelClicksLandAtGlobalPointsOfThePrimaryDisplay) {
+    Window target = makeWindow("Zembrin-Target", 200, 100, 400, 400);
+    origin = {100, 50};  // the primary display starts at (100, 50) of the root window
+    startTap();
+
+    events->warpCursor({150, 80});
+    EXPECT_EQ(events->cursorPosition(), (Point{150, 80}));
+    events->postMouseEvent(platform::MouseType::leftDown, {200.4, 150.6});
+    EXPECT_TRUE(events->leftButtonHeld());
+    events->postMouseEvent(platform::MouseType::leftDragged, {220, 150});
+    events->postMouseEvent(platform::MouseType::leftUp, {220, 150});
+    EXPECT_FALSE(events->leftButtonHeld());
+    events->postScrollEvent(40);
+    settle();
+
+    // Global (200.4, 150.6) is root (300, 201): window (100, 101).
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[0].type, ButtonPress);
+    EXPECT_EQ(received[0].detail, 1u);
+    EXPECT_EQ(received[0].x, 100);
+    EXPECT_EQ(received[0].y, 101);
+    EXPECT_EQ(received[1].type, ButtonRelease);
+    EXPECT_EQ(received[1].x, 120);
+    EXPECT_EQ(received[2].type, ButtonPress);
+    EXPECT_EQ(received[2].detail, 4u);  // +40 pixels: the wheel up
+    EXPECT_EQ(events->cursorPosition(), (Point{220, 150}));
+    (void)target;
+}
+
+// ---------------------------------------------------------------- tracking
+
+TEST_F(X11Backend, FindsTheMirroringProgramByClassAndFollowsTheActiveWindow) {
+    Window mirror = makeWindow("zembrin-target", 10, 10, 300, 500, 4242);  // class matched ignoring case
+    Window second = makeWindow("Zembrin-Target", 400, 10, 100, 100, 4242);
+    Window editor = makeWindow("Editor", 500, 10, 100, 100, 777);
+    Window noPid = makeWindow("ZEMBRIN-TARGET", 600, 10, 100, 100);
+    actAsWindowManager({editor, mirror, second, noPid}, editor);
+
+    auto running = windows->runningApplications(mirrorId);
+    ASSERT_EQ(running.size(), 2u);  // one per process, in client-list order
+    EXPECT_EQ(running[0].processIdentifier, 4242);
+    EXPECT_LT(running[1].processIdentifier, 0);  // a window that names no process stands for one of its own
+    EXPECT_TRUE(windows->runningApplications("org.example.other").empty());
+
+    auto front = windows->frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->processIdentifier, 777);
+    EXPECT_EQ(front->bundleIdentifier, "x11.Editor");
+
+    setRoot("_NET_ACTIVE_WINDOW", {mirror});
+    EXPECT_EQ(windows->frontmostApplication()->bundleIdentifier, mirrorId);
+    setRoot("_NET_ACTIVE_WINDOW", {0});
+    EXPECT_FALSE(windows->frontmostApplication());
+
+    // Without a window manager the input focus stands for the active window.
+    noWindowManager();
+    settle();
+    focus(mirror);
+    EXPECT_EQ(windows->frontmostApplication()->processIdentifier, 4242);
+}
+
+TEST_F(X11Backend, TheMirrorFrameIsTheContentAreaInGlobalCoordinatesAndAVanishedWindowIsAbsent) {
+    // A window manager's frame around the client: the content's corner is frame + offset, not the client's x/y.
+    Window frame = XCreateSimpleWindow(d, root, 100, 50, 420, 840, 0, 0, 0);
+    Window client = makeWindow("zembrin-target", 0, 0, 400, 800, 4242);
+    XReparentWindow(d, client, frame, 10, 30);
+    XMapWindow(d, frame);
+    XSync(d, False);
+    actAsWindowManager({client}, client);
+    origin = {100, 0};  // global = root − the primary display's corner
+
+    std::optional<platform::AXValue> window, position, size;
+    ASSERT_EQ(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::focusedWindow, window), 0);
+    ASSERT_TRUE(window);
+    auto element = std::get<platform::AXElement>(*window);
+    ASSERT_EQ(windows->copyAttributeValue(element, platform::ax_attribute::position, position), 0);
+    ASSERT_EQ(windows->copyAttributeValue(element, platform::ax_attribute::size, size), 0);
+    EXPECT_EQ(std::get<Point>(*position), (Point{10, 80}));
+    EXPECT_EQ(std::get<platform::Size>(*size), (platform::Size{400, 800}));
+
+    auto list = windows->copyWindowInfo(17, 0);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1u);
+    auto bounds = std::get<std::shared_ptr<const platform::WindowDictionary>>((*list)[0]->at("kCGWindowBounds").value);
+    EXPECT_EQ(platform::rectFromDictionary(*bounds), (platform::Rect{{10, 80}, {400, 800}}));
+
+    // Another app in front: the focused-window answer fails and the main window stands in.
+    setRoot("_NET_ACTIVE_WINDOW", {0});
+    EXPECT_NE(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::focusedWindow, window), 0);
+    EXPECT_EQ(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::mainWindow, window), 0);
+
+    XDestroyWindow(d, frame);
+    XSync(d, False);
+    EXPECT_EQ(windows->copyAttributeValue(element, platform::ax_attribute::position, position),
+              platform::ax_error::cannotComplete);
+    EXPECT_NE(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::mainWindow, window), 0);
+    EXPECT_TRUE(windows->copyWindowInfo(17, 0)->empty());
+}
+
+TEST_F(X11Backend, RootPropertyChangesBecomeTheThreeNotificationsAndRepeatsAreIgnored) {
+    using N = platform::WorkspaceNotification;
+    Window a = makeWindow("zembrin-target", 0, 0, 100, 100, 1);
+    Window b = makeWindow("Editor", 0, 0, 100, 100, 2);
+    actAsWindowManager({a}, a);
+    std::vector<N> heard;
+    for (N n : {N::didActivateApplication, N::didLaunchApplication, N::didTerminateApplication})
+        windows->addObserver(n, [&heard, n] { heard.push_back(n); });
+
+    setRoot("_NET_ACTIVE_WINDOW", {a});  // announced again: no change
+    settle();
+    setRoot("_NET_CLIENT_LIST", {a, b});
+    settle();
+    setRoot("_NET_ACTIVE_WINDOW", {b});
+    settle();
+    setRoot("_NET_CLIENT_LIST", {b});
+    settle();
+    EXPECT_THAT(heard,
+                ::testing::ElementsAre(N::didLaunchApplication, N::didActivateApplication, N::didTerminateApplication));
+}
+
+TEST_F(X11Backend, OpeningTheMirroringProgramStartsItsArgumentVectorOrActivatesItsWindow) {
+    QTemporaryDir dir;
+    const std::string script = dir.filePath("mirror").toStdString(), out = dir.filePath("args").toStdString();
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " << out << "\necho \"$SDL_VIDEODRIVER\" >> " << out
+          << "\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    x11::Windows launcher(*connection, mirrorId, "zembrin-target",
+                          x11::LaunchCommand{{script, "--x", "a b; touch /tmp/no"}}, [] { return Point{}; });
+    EXPECT_FALSE(windows->urlForApplication("org.example.other"));
+    x11::Windows missing(*connection, mirrorId, "zembrin-target", x11::LaunchCommand{{"no-such-program-here"}},
+                         [] { return Point{}; });
+    EXPECT_FALSE(missing.urlForApplication(mirrorId));
+
+    auto url = launcher.urlForApplication(mirrorId);
+    ASSERT_TRUE(url);
+    launcher.openApplication(*url);
+    std::string lines;
+    for (int i = 0; i < 200 && lines.find("x11") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(out);
+        lines.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(lines, "--x\na b; touch /tmp/no\nx11\n");  // each argument whole: no shell split it
+
+    // Running already: its window is asked to become active, and nothing is started.
+    Window mirror = makeWindow("zembrin-target", 0, 0, 100, 100, 1);
+    actAsWindowManager({mirror}, None);
+    XSelectInput(d, root, SubstructureRedirectMask);
+    XSync(d, False);
+    launcher.openApplication(*url);
+    XSync(connection->display(), False);
+    XEvent message{};
+    bool asked = false;
+    for (int i = 0; i < 100 && !asked; ++i) {
+        while (XPending(d) && !asked) {
+            XNextEvent(d, &message);
+            asked = message.type == ClientMessage && message.xclient.window == mirror &&
+                    message.xclient.message_type == XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(asked);
+    XSelectInput(d, root, NoEventMask);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleMock(&argc, argv);
+    testx::XServer server;
+    if (!server.ok()) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
