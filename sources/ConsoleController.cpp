@@ -10,7 +10,7 @@ namespace zembrin {
 
 using platform::Rect;
 
-ConsoleController& ConsoleController::shared() { return Context::current().service<ConsoleController>(); }
+// ConsoleController::shared() is defined next to the model.
 
 void ConsoleController::setup() {
     // The backend builds the panel non-activating, floating, never key, on
