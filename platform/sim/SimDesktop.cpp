@@ -313,7 +313,9 @@ bool SimDesktop::deliver(uint32_t type, Event event) {
     bool swallowed = false;
     if (tap_ && tapInRunLoop_ && tapEnabled_ && (tapMask_ & eventMaskBit(type)) && tapCallback_) {
         Event copy = event;
+        inCallback_ = true;
         swallowed = tapCallback_(nullptr, type, &copy, tapUserInfo_) == nullptr;
+        inCallback_ = false;
     }
     if (!swallowed) delivered_.push_back({now(), type, event, frontmost_});
     runDue();  // what the callback queued runs after it has returned
@@ -398,7 +400,7 @@ std::optional<Point> SimDesktop::cursorPosition() {
 }
 
 void SimDesktop::record(Posted::Kind kind, Point point, MouseType type, int32_t delta) {
-    posted_.push_back({now(), kind, type, point, delta, cursor_});
+    posted_.push_back({now(), kind, type, point, delta, cursor_, inCallback_});
 }
 
 bool SimDesktop::postMouseEvent(MouseType type, Point at) {
