@@ -92,6 +92,7 @@ void Events::syncGrabs() {
 }
 
 void Events::releaseGrabs() {
+    enabled_ = false;  // and claim nothing more
     if (padGrabbed_) grabPad(false);
     if (hotkeyGrabbed_) grabHotkey(false);
     XFlush(display_);

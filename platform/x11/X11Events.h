@@ -35,7 +35,7 @@ public:
     bool padGrabbed() const { return padGrabbed_; }
     /// Whether a synthetic left button is down (posted down, not yet up).
     bool leftButtonHeld() const { return leftHeld_; }
-    /// Removes every grab (the program is ending).
+    /// Removes every grab and claims nothing more (the program is ending).
     void releaseGrabs();
 
     std::optional<platform::TapPort> createTap(uint64_t mask, platform::TapCallback callback, void* userInfo) override;

@@ -1,0 +1,169 @@
+// The composition root: reads the options, checks the display, builds the
+// platform from the Qt and X11 backends, starts the program and runs Qt's loop.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "platform/qt/QtDefaults.h"
+#include "platform/qt/QtDisplays.h"
+#include "platform/qt/QtMainLoop.h"
+#include "platform/x11/X11Events.h"
+#include "platform/x11/X11Windows.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Actions.h"
+#include "App.h"
+#include "Context.h"
+#include "KeyTap.h"
+#include "Mirror.h"
+#include "Settings.h"
+#include "app/Options.h"
+#include "ui/Tray.h"
+
+#if __has_include("ui/QtWindowing.h")
+#include "ui/QtWindowing.h"
+using Windowing = zembrin::ui::QtWindowing;
+#else
+#include "app/StandInWindowing.h"
+using Windowing = zembrin::app::StandInWindowing;
+#endif
+
+namespace {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "Zembrin: %s\n", message.c_str());
+    return 1;
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// SIGINT and SIGTERM only write a byte; the loop does the work on the main thread.
+int signalPipe[2] = {-1, -1};
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] auto written = write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace zembrin;
+    const app::Options options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "zembrin: %s\n\n%s", options.error.c_str(), app::usage().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(app::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("zembrin %s\n", ZEMBRIN_VERSION);
+        return 0;
+    }
+
+    if (environment("DISPLAY").empty()) {
+        if (!environment("WAYLAND_DISPLAY").empty())
+            return fail(
+                "this is a Wayland session without X11 (DISPLAY is not set). Zembrin works with X11 windows only: "
+                "log in to an X11 session (e.g. \"GNOME on Xorg\"), or enable Xwayland and run the mirroring program "
+                "as an X11 client (SDL_VIDEODRIVER=x11 scrcpy), then start Zembrin again.");
+        return fail("no X display: DISPLAY is not set. Start Zembrin inside an X11 session.");
+    }
+    std::string reason;
+    auto connection = x11::Connection::open(nullptr, reason);
+    if (!connection) return fail(reason + ". Start Zembrin inside an X11 session.");
+    if (!connection->hasXTest())
+        return fail("the X server has no XTest extension, which Zembrin needs to send clicks and scrolls.");
+    if (connection->xiOpcode() < 0)
+        return fail("the X server lacks XInput 2.1, which Zembrin needs to follow claimed keys.");
+    if (environment("XDG_SESSION_TYPE") == "wayland")
+        std::fprintf(stderr,
+                     "Zembrin: this is a Wayland session; only X11 windows can be watched and driven. Run the "
+                     "mirroring program as an X11 client (SDL_VIDEODRIVER=x11 scrcpy); Zembrin starts it that way.\n");
+
+    // Points are X pixels throughout: Qt on the same X display, without scaling.
+    setenv("QT_QPA_PLATFORM", "xcb", 0);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("zembrin");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qtplatform::MainLoop loop;
+    qtplatform::Defaults defaults;
+    qtplatform::Displays displays;
+    x11::Events events(*connection, &qtplatform::Displays::originOfPrimary);
+    x11::Windows windows(*connection, std::string(Mirror::bundleIdentifier), options.mirrorClass,
+                         x11::LaunchCommand{options.mirrorCommand}, &qtplatform::Displays::originOfPrimary);
+    Windowing windowing;
+    platform::Platform platform{events, windows, windows, windows, defaults, displays, loop, windowing};
+    Context context(platform);
+    ZembrinApp zembrin;
+
+    // The pad keys are grabbed only while interception is on and the mirroring window is in front.
+    events.setClaimPolicy([] { return Settings::shared().enabled.get() && MirrorState::shared().isFront.get(); });
+    auto sync = [&loop, &events] { loop.async([&events] { events.syncGrabs(); }); };
+    Settings::shared().subscribe(sync);
+    MirrorState::shared().subscribe(sync);
+
+    ui::Tray tray;
+
+    // Ending on a signal: claim nothing more, let go of a held button, let running
+    // gestures finish (they put the cursor back), then leave with 0.
+    bool stopping = false;
+    QElapsedTimer stopClock;
+    QTimer drain;
+    drain.setTimerType(Qt::PreciseTimer);
+    drain.setInterval(10);
+    QObject::connect(&drain, &QTimer::timeout, [&] {
+        const Actions& actions = Actions::shared();
+        const bool busy = actions.swiping || actions.seeking || actions.holding;
+        if ((busy || stopClock.elapsed() < 120) && stopClock.elapsed() < 1000) return;  // a click ends by 0.1 s
+        if (events.leftButtonHeld()) {
+            auto at = events.cursorPosition().value_or(platform::Point{});
+            events.postMouseEvent(platform::MouseType::leftUp, at);
+        }
+        QApplication::exit(0);
+    });
+    auto stop = [&] {
+        if (stopping) return;
+        stopping = true;
+        events.releaseGrabs();
+        KeyTap::shared().reset();  // ends a hold: button up, cursor back where it was
+        stopClock.start();
+        drain.start();
+    };
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] {
+            char buffer[16];
+            while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            stop();
+        });
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+
+    QTimer::singleShot(0, [&zembrin] { zembrin.appDelegate().applicationDidFinishLaunching(); });
+    const int code = QApplication::exec();
+    events.releaseGrabs();
+    if (events.leftButtonHeld())
+        events.postMouseEvent(platform::MouseType::leftUp, events.cursorPosition().value_or(platform::Point{}));
+    return code;
+}
