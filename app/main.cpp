@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("zembrin");
     QApplication::setQuitOnLastWindowClosed(false);
+    connection->startReading();
 
     qtplatform::MainLoop loop;
     qtplatform::Defaults defaults;

@@ -1,9 +1,11 @@
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+
 #include "platform/x11/X11Connection.h"
 
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
-#include <QAbstractEventDispatcher>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,6 +56,11 @@ Connection::Connection(Display* display) : display_(display), root_(DefaultRootW
             xiOpcode_ = opcode;
     }
 
+    if (QCoreApplication::instance()) startReading();
+}
+
+void Connection::startReading() {
+    if (notifier_ || !QCoreApplication::instance()) return;
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &Connection::pump);
     // A round trip made elsewhere may leave events in Xlib's queue with nothing
@@ -62,6 +69,7 @@ Connection::Connection(Display* display) : display_(display), root_(DefaultRootW
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             if (QLength(display_) > 0) pump();
         });
+    pump();
 }
 
 Connection::~Connection() {

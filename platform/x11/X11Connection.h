@@ -39,6 +39,8 @@ public:
 
     /// Called with every event read from the connection, in order.
     void addListener(std::function<void(XEvent&)> listener) { listeners_.push_back(std::move(listener)); }
+    /// Starts reading on Qt's loop (done at once when the application object already exists).
+    void startReading();
     /// Reads and dispatches every event already received or waiting on the socket.
     void pump();
 

@@ -30,6 +30,16 @@ Events::Events(Connection& connection, std::function<platform::Point()> originOf
     : connection_(connection), display_(connection.display()), originOfPrimary_(std::move(originOfPrimary)) {
     loadModifierMasks();
     connection_.addListener([this](XEvent& event) { onEvent(event); });
+    retry_.setSingleShot(true);
+    retry_.setTimerType(Qt::PreciseTimer);
+    retry_.setInterval(2000);
+    QObject::connect(&retry_, &QTimer::timeout, [this] {
+        if (hotkeyGrabbed_) {
+            hotkeyGrabbed_ = false;
+            grabHotkey(true);
+        }
+        if (padGrabbed_) grabPad(true);
+    });
 }
 
 Events::~Events() { releaseGrabs(); }
@@ -93,6 +103,7 @@ void Events::syncGrabs() {
 
 void Events::releaseGrabs() {
     enabled_ = false;  // and claim nothing more
+    retry_.stop();
     if (padGrabbed_) grabPad(false);
     if (hotkeyGrabbed_) grabHotkey(false);
     XFlush(display_);
@@ -150,6 +161,7 @@ void Events::grabPad(bool grab) {
 void Events::checkGrabErrors() {
     for (const XError& error : connection_.takeErrors()) {
         if (error.code != BadAccess || (error.request != X_GrabKey && error.request != X_GrabButton)) continue;
+        retry_.start();
         auto what = grabRequests_.find(error.serial);
         const std::string name = what != grabRequests_.end() ? what->second : "a key";
         if (reportedConflicts_.insert(name).second)
@@ -165,8 +177,19 @@ void Events::checkGrabErrors() {
 
 void Events::onEvent(XEvent& event) {
     switch (event.type) {
-        case KeyPress: onKeyPress(event.xkey); break;
-        case KeyRelease: onKeyRelease(event.xkey.keycode); break;
+        case KeyPress:
+            // Keys typed in the moment between our grab and its end came to us: pass them on.
+            if (keyCodeOf(XkbKeycodeToKeysym(display_, event.xkey.keycode, 0, 0)))
+                onKeyPress(event.xkey);
+            else
+                replay(event);
+            break;
+        case KeyRelease:
+            if (heldKeys_.count(event.xkey.keycode))
+                onKeyRelease(event.xkey.keycode);
+            else
+                replay(event);  // a release the focused window would otherwise miss (a modifier, say)
+            break;
         case ButtonPress: onButtonPress(event.xbutton); break;
         case ButtonRelease: onButtonRelease(event.xbutton.button); break;
         case MappingNotify:
@@ -247,11 +270,13 @@ bool Events::deliver(uint32_t type, platform::Event event) {
 }
 
 void Events::replay(XEvent event) {
-    // Only when state changed between our grab and the logic's answer. The press
-    // is already down in the server, so XTest cannot send it again; a sent event
-    // to the window that should have had it is the remaining way.
+    // For keys our grab took that are not ours after all: typed while the grab
+    // was active, or passed on by the logic because state changed meanwhile.
+    // The key is already down in the server, so XTest cannot send it again; a
+    // sent event to the window that should have had it is the remaining way.
     Window target = None;
-    if (event.type == KeyPress) {
+    const bool key = event.type == KeyPress || event.type == KeyRelease;
+    if (key) {
         int revert;
         XGetInputFocus(display_, &target, &revert);
         if (target == None || target == PointerRoot) return;
@@ -270,7 +295,10 @@ void Events::replay(XEvent event) {
         event.xbutton.x = wx;
         event.xbutton.y = wy;
     }
-    XSendEvent(display_, target, True, event.type == KeyPress ? KeyPressMask : ButtonPressMask, &event);
+    const long mask = event.type == KeyPress     ? KeyPressMask
+                      : event.type == KeyRelease ? KeyReleaseMask
+                                                 : ButtonPressMask;
+    XSendEvent(display_, target, True, mask, &event);
     XFlush(display_);
 }
 

@@ -9,7 +9,9 @@
 // to us. All grabs are asynchronous: a stopped Zembrin never freezes input.
 #pragma once
 
-#include "platform/x11/X11Connection.h"  // first: Qt's headers before Xlib's macros
+#include <QTimer>
+
+#include "platform/x11/X11Connection.h"  // Qt's headers before Xlib's macros
 
 #include <functional>
 #include <map>
@@ -89,6 +91,8 @@ private:
 
     std::map<unsigned long, std::string> grabRequests_;  // request serial → what it grabbed
     std::set<std::string> reportedConflicts_;
+    /// A refused grab is tried again now and then: the other program may let go.
+    QTimer retry_;
 };
 
 }  // namespace x11

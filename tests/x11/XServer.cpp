@@ -66,7 +66,7 @@ int stop(pid_t pid, int signal, std::chrono::milliseconds limit) {
 
 namespace {
 /// Starts Xvfb on display n; the display's name once it accepts connections, else empty.
-std::string startXvfb(int n, pid_t& pid) {
+std::string startXvfb(int n, const std::vector<std::string>& extra, pid_t& pid) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     pid = fork();
@@ -76,9 +76,16 @@ std::string startXvfb(int n, pid_t& pid) {
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        const std::string display = ":" + std::to_string(n), fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char*>(nullptr));
+        std::vector<std::string> args{"Xvfb",        ":" + std::to_string(n),
+                                      "-displayfd",  std::to_string(fds[1]),
+                                      "-screen",     "0",
+                                      "1280x800x24", "-nolisten",
+                                      "tcp",         "-noreset"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -95,7 +102,7 @@ std::string startXvfb(int n, pid_t& pid) {
 }
 }  // namespace
 
-XServer::XServer(bool withWindowManager) {
+XServer::XServer(bool withWindowManager, const std::vector<std::string>& extraArguments) {
     // Other people's X servers may share this machine's socket namespace without
     // sharing /tmp: pick a high number that nobody answers on.
     std::string number;
@@ -106,7 +113,7 @@ XServer::XServer(bool withWindowManager) {
             XCloseDisplay(taken);
             continue;
         }
-        number = startXvfb(n, xvfb_);
+        number = startXvfb(n, extraArguments, xvfb_);
     }
     if (number.empty()) return;
     display_ = ":" + number;

@@ -24,7 +24,8 @@ std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds limit);
 class XServer {
 public:
     /// Starts Xvfb on a free display (1280 × 800) and sets DISPLAY; withWindowManager also starts openbox.
-    explicit XServer(bool withWindowManager = false);
+    /// extraArguments go to Xvfb (e.g. "-extension", "XTEST").
+    explicit XServer(bool withWindowManager = false, const std::vector<std::string>& extraArguments = {});
     ~XServer();
     XServer(const XServer&) = delete;
 

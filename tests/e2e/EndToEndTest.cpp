@@ -1,0 +1,311 @@
+// The real zembrin between injected input and a target window of the test's
+// own, under Xvfb with openbox. Positions are checked against the built-in
+// profile's fractions of the window's content area.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <X11/X.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "Harness.h"
+#include "XServer.h"
+
+namespace {
+
+using e2e::Received;
+
+constexpr int keyPress = KeyPress, keyRelease = KeyRelease, buttonPress = ButtonPress, buttonRelease = ButtonRelease;
+
+std::vector<Received> only(const std::vector<Received>& all, int type, unsigned detail) {
+    std::vector<Received> picked;
+    for (const auto& r : all) {
+        if (r.type == type && r.detail == detail) picked.push_back(r);
+    }
+    return picked;
+}
+
+std::function<bool(const std::vector<Received>&)> atLeast(size_t count, int type, unsigned detail) {
+    return [=](const std::vector<Received>& all) { return only(all, type, detail).size() >= count; };
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target = std::make_unique<e2e::Target>("zembrin-target", 400, 40, 360, 720);
+        ASSERT_TRUE(input.activate(target->window()));
+        zembrin = std::make_unique<e2e::Zembrin>();
+        ASSERT_TRUE(zembrin->waitReady(input)) << zembrin->output();
+        ASSERT_TRUE(zembrin->waitClaiming(input, true)) << zembrin->output();
+        target->geometry(frameX, frameY, width, height);
+        target->clear();
+    }
+    void TearDown() override {
+        if (zembrin && zembrin->pid() > 0) {
+            EXPECT_EQ(zembrin->stop(SIGTERM), 0);
+        }
+        if (HasFailure() && zembrin) std::fprintf(stderr, "zembrin said:\n%s\n", zembrin->output().c_str());
+    }
+
+    /// The window point of a profile fraction.
+    double px(double fx) const { return fx * width; }
+    double py(double fy) const { return fy * height; }
+    void cursorAt(int x, int y) {
+        input.moveTo(x, y);
+        target->clear();
+    }
+    void expectCursorBack(int x, int y, double within = 1.0) {
+        const double end = e2e::now() + within;
+        int cx = -1, cy = -1;
+        while (e2e::now() < end) {
+            input.cursor(cx, cy);
+            if (cx == x && cy == y) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "cursor at " << cx << "," << cy << " instead of " << x << "," << y;
+    }
+    unsigned code(const char* name) { return input.keycode(name); }
+
+    e2e::Input input;
+    std::unique_ptr<e2e::Target> target;
+    std::unique_ptr<e2e::Zembrin> zembrin;
+    int frameX = 0, frameY = 0, width = 0, height = 0;
+};
+
+TEST_F(EndToEnd, DownAndUpArriveAsWheelBurstsWithTheirSpacingAndNeverAsKeys) {
+    struct Case {
+        const char* key;
+        unsigned wheel;  // 5 scrolls down: the next episode
+    };
+    for (const Case c : {Case{"Down", 5}, Case{"Up", 4}}) {
+        cursorAt(20, 20);  // outside: parked inside for the burst, then put back
+        input.tap(c.key);
+        ASSERT_TRUE(target->waitFor(atLeast(20, buttonPress, c.wheel))) << c.key;
+        expectCursorBack(20, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // room for a stray 21st click
+        const auto all = target->received();
+        const auto clicks = only(all, buttonPress, c.wheel);
+        EXPECT_EQ(clicks.size(), 20u) << c.key;
+        std::vector<double> gaps;
+        for (size_t i = 1; i < clicks.size(); ++i) gaps.push_back(clicks[i].time - clicks[i - 1].time);
+        EXPECT_NEAR(median(gaps), 0.015, 0.003) << c.key;
+        EXPECT_NEAR(clicks.back().time - clicks.front().time, 0.285, 0.03) << c.key;
+        EXPECT_TRUE(only(all, keyPress, code(c.key)).empty()) << c.key;
+        EXPECT_TRUE(only(all, buttonPress, c.wheel == 5 ? 4 : 5).empty()) << c.key;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the cool-down
+    }
+}
+
+TEST_F(EndToEnd, SpaceAndFClickAtTheProfilePointsAndTheCursorComesBack) {
+    struct Case {
+        const char* key;
+        double fx, fy;
+    };
+    for (const Case c : {Case{"space", 0.5, 0.45}, Case{"f", 0.862, 0.912}}) {
+        cursorAt(30, 700);
+        input.tap(c.key);
+        ASSERT_TRUE(target->waitFor(atLeast(1, buttonRelease, 1))) << c.key;
+        const auto all = target->received();
+        const auto down = only(all, buttonPress, 1), up = only(all, buttonRelease, 1);
+        ASSERT_EQ(down.size(), 1u) << c.key;
+        EXPECT_NEAR(down[0].x, px(c.fx), 1) << c.key;
+        EXPECT_NEAR(down[0].y, py(c.fy), 1) << c.key;
+        EXPECT_NEAR(up[0].x, px(c.fx), 1) << c.key;
+        EXPECT_NEAR(up[0].time - down[0].time, 0.05, 0.02) << c.key;
+        EXPECT_TRUE(only(all, keyPress, code(c.key)).empty()) << c.key;
+        expectCursorBack(30, 700);
+    }
+}
+
+TEST_F(EndToEnd, RightTappedDragsAlongTheBarAndRightHeldHoldsTheButtonUntilTheRelease) {
+    const double dx = 0.88 * width * 5 / 38;
+    cursorAt(30, 30);
+    input.tap("Right");
+    ASSERT_TRUE(target->waitFor(atLeast(1, buttonRelease, 1)));
+    auto all = target->received();
+    auto down = only(all, buttonPress, 1), up = only(all, buttonRelease, 1);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_NEAR(down[0].x, px(0.5), 1);
+    EXPECT_NEAR(down[0].y, py(0.876), 1);
+    EXPECT_NEAR(up[0].x, px(0.5) + dx, 1);
+    EXPECT_NEAR(up[0].y, py(0.876), 1);
+    EXPECT_NEAR(up[0].time - down[0].time, 0.39, 0.04);
+    expectCursorBack(30, 30);
+
+    // Held for 1 s: the button goes down on the hold point at 0.3 s and stays down until the key is let go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    target->clear();
+    const double pressed = e2e::now();
+    input.key("Right", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const double released = e2e::now();
+    input.key("Right", false);
+    ASSERT_TRUE(target->waitFor(atLeast(1, buttonRelease, 1)));
+    all = target->received();
+    down = only(all, buttonPress, 1);
+    up = only(all, buttonRelease, 1);
+    ASSERT_EQ(down.size(), 1u) << "a hold, not a seek";
+    EXPECT_NEAR(down[0].x, px(0.85), 1);
+    EXPECT_NEAR(down[0].y, py(0.5), 1);
+    EXPECT_NEAR(down[0].time - pressed, 0.3, 0.05);
+    EXPECT_NEAR(up[0].time - released, 0.0, 0.05);
+    EXPECT_TRUE(only(all, keyPress, code("Right")).empty()) << "auto-repeats of the held key stayed with us";
+    expectCursorBack(30, 30);
+}
+
+TEST_F(EndToEnd, LeftHeldTwoSecondsSeeksBackThreeTimes) {
+    cursorAt(30, 30);
+    const double pressed = e2e::now();
+    input.key("Left", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    input.key("Left", false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const auto all = target->received();
+    const auto down = only(all, buttonPress, 1), up = only(all, buttonRelease, 1);
+    ASSERT_EQ(down.size(), 3u);
+    ASSERT_EQ(up.size(), 3u);
+    const double starts[] = {0.3, 0.9, 1.5};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(down[i].time - pressed, starts[i], 0.06) << i;
+        EXPECT_NEAR(up[i].x, px(0.5) - 0.88 * width * 5 / 38, 1) << i;  // backwards
+    }
+    expectCursorBack(30, 30);
+}
+
+TEST_F(EndToEnd, SideButtonsGiveNextAndPrevious) {
+    cursorAt(frameX + 100, frameY + 100);  // over the window: nothing needs parking
+    input.button(8, true);
+    input.button(8, false);
+    ASSERT_TRUE(target->waitFor(atLeast(20, buttonPress, 5)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    input.button(9, true);
+    input.button(9, false);
+    ASSERT_TRUE(target->waitFor(atLeast(20, buttonPress, 4)));
+    const auto all = target->received();
+    EXPECT_TRUE(only(all, buttonPress, 8).empty());
+    EXPECT_TRUE(only(all, buttonPress, 9).empty());
+}
+
+TEST_F(EndToEnd, KeysWithModifiersAndOtherKeysReachTheWindowAlsoWhileRightIsHeld) {
+    input.key("Control_L", true);
+    input.tap("Down");
+    input.key("Control_L", false);
+    input.tap("a");
+    input.key("Right", true);  // held: typing goes on meanwhile
+    input.tap("b");
+    input.tap("c");
+    input.key("Right", false);
+    ASSERT_TRUE(target->waitFor(atLeast(1, keyPress, code("c"))));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto all = target->received();
+    std::vector<unsigned> pressed;
+    for (const auto& r : all)
+        if (r.type == keyPress) pressed.push_back(r.detail);
+    EXPECT_THAT(pressed, ::testing::ElementsAre(code("Control_L"), code("Down"), code("a"), code("b"), code("c")));
+    EXPECT_TRUE(only(all, buttonPress, 5).empty()) << "control+↓ is not the next episode";
+}
+
+TEST_F(EndToEnd, NothingIsClaimedWhileAnotherWindowIsInFrontOrAfterTheHotkey) {
+    e2e::Target other("other-app", 40, 40, 200, 200);
+    ASSERT_TRUE(input.activate(other.window()));
+    ASSERT_TRUE(zembrin->waitClaiming(input, false));
+    input.tap("Down");
+    ASSERT_TRUE(other.waitFor(atLeast(1, keyPress, code("Down"))));
+
+    ASSERT_TRUE(input.activate(target->window()));
+    ASSERT_TRUE(zembrin->waitClaiming(input, true));
+    // Control+Alt+M: interception off, stored at once.
+    input.key("Control_L", true);
+    input.key("Alt_L", true);
+    input.tap("m");
+    input.key("Alt_L", false);
+    input.key("Control_L", false);
+    ASSERT_TRUE(zembrin->waitClaiming(input, false));
+    input.tap("Down");
+    ASSERT_TRUE(target->waitFor(atLeast(1, keyPress, code("Down"))));
+    const auto all = target->received();
+    EXPECT_TRUE(only(all, buttonPress, 5).empty());
+    EXPECT_TRUE(only(all, keyPress, code("m")).empty()) << "the hotkey itself is ours";
+    // The window saw control and alt go up: nothing is stuck there.
+    EXPECT_FALSE(only(all, keyRelease, code("Control_L")).empty());
+    EXPECT_FALSE(only(all, keyRelease, code("Alt_L")).empty());
+    std::ifstream ini(zembrin->configDirectory() + "/zembrin/zembrin.ini");
+    std::string text((std::istreambuf_iterator<char>(ini)), {});
+    EXPECT_THAT(text, ::testing::HasSubstr("enabled=false"));
+}
+
+TEST_F(EndToEnd, AMovedAndResizedWindowGetsTheNextGestureAtItsNewFractions) {
+    target->moveResize(700, 60, 300, 600);
+    target->geometry(frameX, frameY, width, height);
+    ASSERT_EQ(width, 300);
+    cursorAt(20, 20);
+    input.tap("space");
+    ASSERT_TRUE(target->waitFor(atLeast(1, buttonPress, 1)));
+    const auto down = only(target->received(), buttonPress, 1);
+    EXPECT_NEAR(down[0].x, 0.5 * 300, 1);
+    EXPECT_NEAR(down[0].y, 0.45 * 600, 1);
+}
+
+TEST_F(EndToEnd, SigtermDuringAHoldReleasesTheButtonPutsTheCursorBackAndExitsZero) {
+    cursorAt(50, 600);
+    input.key("Right", true);
+    ASSERT_TRUE(target->waitFor(atLeast(1, buttonPress, 1)));
+    EXPECT_EQ(zembrin->stop(SIGTERM), 0) << zembrin->output();
+    input.key("Right", false);
+    EXPECT_EQ(only(target->received(), buttonRelease, 1).size(), 1u);
+    expectCursorBack(50, 600, 0.2);
+}
+
+TEST_F(EndToEnd, AStoppedZembrinNeverFreezesTheKeyboard) {
+    kill(zembrin->pid(), SIGSTOP);
+    input.tap("Down");  // our grab takes it, and the server ends that grab at the release
+    input.tap("a");
+    const bool arrived = target->waitFor(atLeast(1, keyPress, code("a")), 2);
+    kill(zembrin->pid(), SIGCONT);
+    EXPECT_TRUE(arrived);
+}
+
+TEST(Startup, HelpVersionAndClearFailuresWithoutADisplayOrXTest) {
+    std::string out;
+    EXPECT_EQ(e2e::runToEnd({ZEMBRIN_BINARY, "--help"}, {}, out), 0);
+    EXPECT_THAT(out, ::testing::HasSubstr("--mirror CLASS"));
+    EXPECT_EQ(e2e::runToEnd({ZEMBRIN_BINARY, "--version"}, {}, out), 0);
+    EXPECT_THAT(out, ::testing::StartsWith("zembrin "));
+    EXPECT_EQ(e2e::runToEnd({ZEMBRIN_BINARY, "--mirror"}, {}, out), 2);
+
+    EXPECT_NE(e2e::runToEnd({"env", "-u", "DISPLAY", "WAYLAND_DISPLAY=wayland-1", ZEMBRIN_BINARY}, {}, out), 0);
+    EXPECT_THAT(out, ::testing::HasSubstr("Wayland"));
+    EXPECT_THAT(out, ::testing::HasSubstr("SDL_VIDEODRIVER=x11"));
+    EXPECT_NE(e2e::runToEnd({ZEMBRIN_BINARY}, {"DISPLAY=:999"}, out), 0);
+    EXPECT_THAT(out, ::testing::HasSubstr("cannot open the X display :999"));
+
+    const std::string display = std::getenv("DISPLAY");
+    {
+        testx::XServer bare(false, {"-extension", "XTEST"});
+        ASSERT_TRUE(bare.ok());
+        EXPECT_NE(e2e::runToEnd({ZEMBRIN_BINARY}, {"DISPLAY=" + bare.display()}, out), 0);
+        EXPECT_THAT(out, ::testing::HasSubstr("no XTest extension"));
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleMock(&argc, argv);
+    testx::XServer server(true);
+    if (!server.ok()) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,280 @@
+#include "Harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "XServer.h"
+
+#ifndef ZEMBRIN_BINARY
+#error "ZEMBRIN_BINARY must name the program under test"
+#endif
+
+namespace e2e {
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// ------------------------------------------------------------------ Target
+
+Target::Target(const char* windowClass, int x, int y, int width, int height) : display_(XOpenDisplay(nullptr)) {
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0, 0, 0xffffff);
+    XClassHint hint{const_cast<char*>(windowClass), const_cast<char*>(windowClass)};
+    XSetClassHint(display_, window_, &hint);
+    XStoreName(display_, window_, windowClass);
+    // Keep the requested position: tell the window manager the program chose it.
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = x, size.y = y, size.width = width, size.height = height;
+    XSetWMNormalHints(display_, window_, &size);
+    long pid = getpid();
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    XSelectInput(
+        display_, window_,
+        KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+    thread_ = std::thread([this] { run(); });
+}
+
+Target::~Target() {
+    stop_ = true;
+    thread_.join();
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+}
+
+void Target::run() {
+    // This thread alone reads the connection until the destructor joins it.
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    while (!stop_) {
+        if (XPending(display_) == 0) {
+            poll(&fd, 1, 5);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display_, &event);
+        const double at = now();
+        Received r{at, event.type, 0, 0, 0};
+        switch (event.type) {
+            case KeyPress:
+            case KeyRelease: r.detail = event.xkey.keycode; break;
+            case ButtonPress:
+            case ButtonRelease:
+                r.detail = event.xbutton.button;
+                r.x = event.xbutton.x;
+                r.y = event.xbutton.y;
+                break;
+            case MotionNotify:
+                r.x = event.xmotion.x;
+                r.y = event.xmotion.y;
+                break;
+            default: continue;
+        }
+        std::lock_guard lock(mutex_);
+        received_.push_back(r);
+    }
+}
+
+std::vector<Received> Target::received() {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+void Target::clear() {
+    std::lock_guard lock(mutex_);
+    received_.clear();
+}
+
+bool Target::waitFor(const std::function<bool(const std::vector<Received>&)>& done, double seconds) {
+    const double end = now() + seconds;
+    while (now() < end) {
+        if (done(received())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done(received());
+}
+
+void Target::geometry(int& x, int& y, int& width, int& height) {
+    Display* d = XOpenDisplay(nullptr);  // the recording thread owns display_
+    XWindowAttributes attributes;
+    XGetWindowAttributes(d, window_, &attributes);
+    Window child;
+    XTranslateCoordinates(d, window_, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    width = attributes.width;
+    height = attributes.height;
+    XCloseDisplay(d);
+}
+
+void Target::moveResize(int x, int y, int width, int height) {
+    Display* d = XOpenDisplay(nullptr);
+    XMoveResizeWindow(d, window_, x, y, width, height);
+    XSync(d, False);
+    XCloseDisplay(d);
+    // The window manager answers the request asynchronously.
+    for (int i = 0; i < 200; ++i) {
+        int gx, gy, gw, gh;
+        geometry(gx, gy, gw, gh);
+        if (gw == width && gh == height) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// ------------------------------------------------------------------- Input
+
+Input::Input() : display_(XOpenDisplay(nullptr)) {}
+Input::~Input() { XCloseDisplay(display_); }
+
+unsigned Input::keycode(const char* name) { return XKeysymToKeycode(display_, XStringToKeysym(name)); }
+
+void Input::key(const char* name, bool down) {
+    XTestFakeKeyEvent(display_, keycode(name), down, CurrentTime);
+    XSync(display_, False);
+}
+
+void Input::button(unsigned button, bool down) {
+    XTestFakeButtonEvent(display_, button, down, CurrentTime);
+    XSync(display_, False);
+}
+
+void Input::moveTo(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XSync(display_, False);
+}
+
+void Input::cursor(int& x, int& y) {
+    Window root, child;
+    int wx, wy;
+    unsigned mask;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
+}
+
+bool Input::activate(XID window) {
+    const Atom active = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    for (int i = 0; i < 400; ++i) {
+        // Asked again now and then: a window the manager has not taken on yet is not activated.
+        if (i % 20 == 0) {
+            XEvent message{};
+            message.xclient.type = ClientMessage;
+            message.xclient.window = window;
+            message.xclient.message_type = active;
+            message.xclient.format = 32;
+            message.xclient.data.l[0] = 2;
+            XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &message);
+            XSync(display_, False);
+        }
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display_, DefaultRootWindow(display_), active, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                           &after, &data);
+        const bool done = data && n == 1 && *reinterpret_cast<unsigned long*>(data) == window;
+        if (data) XFree(data);
+        if (done) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+namespace {
+bool grabRefused = false;
+int noteRefusal(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) grabRefused = true;
+    return 0;
+}
+}  // namespace
+
+bool Input::keyGrabbedByOthers(const char* name, unsigned modifiers) {
+    grabRefused = false;
+    auto previous = XSetErrorHandler(noteRefusal);
+    const Window root = DefaultRootWindow(display_);
+    XGrabKey(display_, keycode(name), modifiers, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(display_, False);
+    XUngrabKey(display_, keycode(name), modifiers, root);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return grabRefused;
+}
+
+// ----------------------------------------------------------------- Zembrin
+
+Zembrin::Zembrin(const std::vector<std::string>& extraArguments, const std::vector<std::string>& settings) {
+    char pattern[] = "/tmp/zembrin-e2e-XXXXXX";
+    config_ = mkdtemp(pattern);
+    std::filesystem::create_directories(config_ + "/zembrin");
+    {
+        std::ofstream ini(config_ + "/zembrin/zembrin.ini");
+        ini << "[General]\nonboarded=true\n";
+        for (const auto& line : settings) ini << line << "\n";
+    }
+    outputFile_ = config_ + "/output.txt";
+    std::vector<std::string> argv{ZEMBRIN_BINARY, "--mirror", "zembrin-target"};
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    pid_ = testx::spawn(argv, {"XDG_CONFIG_HOME=" + config_}, outputFile_);
+}
+
+Zembrin::~Zembrin() {
+    if (pid_ > 0) testx::stop(pid_, SIGKILL);
+    std::filesystem::remove_all(config_);
+}
+
+bool Zembrin::waitReady(Input& input, double seconds) {
+    const double end = now() + seconds;
+    while (now() < end) {
+        if (input.keyGrabbedByOthers("m", ControlMask | Mod1Mask)) return true;
+        if (testx::waitExit(pid_, std::chrono::milliseconds(0))) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool Zembrin::waitClaiming(Input& input, bool claiming, double seconds) {
+    const double end = now() + seconds;
+    while (now() < end) {
+        if (input.keyGrabbedByOthers("Down") == claiming) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+int Zembrin::stop(int signal, double limitSeconds) {
+    const int code = testx::stop(pid_, signal, std::chrono::milliseconds(static_cast<int>(limitSeconds * 1000)));
+    pid_ = -1;
+    return code;
+}
+
+std::string Zembrin::output() const {
+    std::ifstream in(outputFile_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string& output) {
+    char pattern[] = "/tmp/zembrin-run-XXXXXX";
+    const int fd = mkstemp(pattern);
+    close(fd);
+    const pid_t pid = testx::spawn(argv, environment, pattern);
+    auto code = testx::waitExit(pid, std::chrono::seconds(20));
+    if (!code) code = testx::stop(pid, SIGKILL);
+    std::ifstream in(pattern);
+    std::stringstream text;
+    text << in.rdbuf();
+    output = text.str();
+    std::filesystem::remove(pattern);
+    return *code;
+}
+
+}  // namespace e2e

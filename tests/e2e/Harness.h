@@ -1,0 +1,108 @@
+// What the end-to-end tests and benchmarks drive: a target window of their own
+// that records everything it receives (with the time it arrived), input
+// injected through XTest, and the real zembrin between the two.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Xlib's types only; its macros stay out of this header.
+typedef struct _XDisplay Display;
+typedef unsigned long XID;
+
+namespace e2e {
+
+/// Seconds on the monotonic clock.
+double now();
+
+struct Received {
+    double time;
+    int type;         // KeyPress 2, KeyRelease 3, ButtonPress 4, ButtonRelease 5, MotionNotify 6
+    unsigned detail;  // keycode or button
+    int x, y;         // in the window
+};
+
+/// A top-level window with a class, recording what reaches it on its own thread.
+class Target {
+public:
+    Target(const char* windowClass, int x, int y, int width, int height);
+    ~Target();
+    XID window() const { return window_; }
+    std::vector<Received> received();
+    void clear();
+    /// Waits until a received event satisfies the predicate; false after the limit.
+    bool waitFor(const std::function<bool(const std::vector<Received>&)>& done, double seconds = 3);
+    /// The content area in root coordinates.
+    void geometry(int& x, int& y, int& width, int& height);
+    /// Moves and resizes through the window manager.
+    void moveResize(int x, int y, int width, int height);
+
+private:
+    void run();
+    Display* display_;
+    XID window_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Received> received_;
+};
+
+/// XTest input and window-manager requests from a connection of its own.
+class Input {
+public:
+    Input();
+    ~Input();
+    Display* display() { return display_; }
+    unsigned keycode(const char* keysymName);
+    void key(const char* keysymName, bool down);
+    void tap(const char* keysymName) {
+        key(keysymName, true);
+        key(keysymName, false);
+    }
+    void button(unsigned button, bool down);
+    void moveTo(int x, int y);
+    void cursor(int& x, int& y);
+    /// Asks the window manager to activate the window and waits until it is active.
+    bool activate(XID window);
+    /// Whether another client holds a passive grab on this key (unmodified, or with the modifiers given).
+    bool keyGrabbedByOthers(const char* keysymName, unsigned modifiers = 0);
+
+private:
+    Display* display_;
+};
+
+/// The real program, started by pid with its settings in a temporary XDG config directory.
+class Zembrin {
+public:
+    /// settings: lines of the INI file's [General] section ("onboarded=true" is always added).
+    explicit Zembrin(const std::vector<std::string>& extraArguments = {},
+                     const std::vector<std::string>& settings = {});
+    ~Zembrin();
+    pid_t pid() const { return pid_; }
+    /// Waits until the hotkey is grabbed, i.e. the tap is in place.
+    bool waitReady(Input& input, double seconds = 10);
+    /// Waits until the pad keys are (or are no longer) claimed.
+    bool waitClaiming(Input& input, bool claiming, double seconds = 5);
+    /// Sends a signal and waits for the exit; the exit code (or -signal).
+    int stop(int signal, double limitSeconds = 5);
+    /// What the program wrote to stdout and stderr.
+    std::string output() const;
+    const std::string& configDirectory() const { return config_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string config_;
+    std::string outputFile_;
+};
+
+/// Runs a program to its end (limit 20 s): exit code and combined output.
+int runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string& output);
+
+}  // namespace e2e
