@@ -118,10 +118,23 @@ int main(int argc, char** argv) {
         }
         sleepFor(0.12);  // the cursor comes back at 0.1 s
     }
-    auto l = summarize(latency);
-    std::printf("key press → first synthetic event (%zu presses)\n", l.count);
-    std::printf("  median %.3f ms   p99 %.3f ms   max %.3f ms   (goal: median ≤ 1.2 ms)\n\n", l.median * 1e3,
-                l.p99 * 1e3, l.max * 1e3);
+    // The same path without Zembrin in it: an unclaimed key straight to the window.
+    std::vector<double> baseline;
+    for (int i = 0; i < presses; ++i) {
+        target.clear();
+        const double sent = e2e::now();
+        input.key("a", true);
+        if (target.waitFor([](const auto& all) { return !all.empty(); }, 2))
+            baseline.push_back(target.received().front().time - sent);
+        input.key("a", false);
+        sleepFor(0.02);
+    }
+    auto l = summarize(latency), b = summarize(baseline);
+    std::printf("key press → first synthetic event (%zu presses of space)\n", l.count);
+    std::printf("  median %.3f ms   p99 %.3f ms   max %.3f ms   (goal: median ≤ 1.2 ms)\n", l.median * 1e3, l.p99 * 1e3,
+                l.max * 1e3);
+    std::printf("  the injection and recording alone (an unclaimed key to the window): median %.3f ms, p99 %.3f ms\n\n",
+                b.median * 1e3, b.p99 * 1e3);
 
     // Swipe cadence as received.
     std::vector<double> intervals, deviations, durations;

@@ -37,9 +37,8 @@ Windows::Windows(Connection& connection, std::string mirrorIdentifier, std::stri
     QObject::connect(&focusPoll_, &QTimer::timeout, [this] { compareActive(); });
     connection_.addListener([this](XEvent& event) { onEvent(event); });
     checkWindowManager();
-    lastActive_ = activeWindow();
-    auto current = clients();
-    lastClients_ = {current.begin(), current.end()};
+    lastActive_ = queryActive();
+    lastClients_ = queryClients();
 }
 
 // ------------------------------------------------------------ properties
@@ -81,7 +80,9 @@ void Windows::checkWindowManager() {
     XFlush(display_);
 }
 
-std::vector<Window> Windows::clients() {
+std::vector<Window> Windows::clients() { return wmCheck_ ? lastClients_ : queryClients(); }
+
+std::vector<Window> Windows::queryClients() {
     std::vector<Window> result;
     if (wmCheck_) {
         if (auto list = cardinals(connection_.root(), connection_.atom("_NET_CLIENT_LIST"), XA_WINDOW))
@@ -109,15 +110,26 @@ std::vector<Window> Windows::clients() {
     return result;
 }
 
-bool Windows::isMirrorWindow(Window window) {
+const Windows::Identity& Windows::identity(Window window) {
+    auto known = identities_.find(window);
+    if (known != identities_.end()) return known->second;
+    Identity id;
     XClassHint hint{};
-    if (!XGetClassHint(display_, window, &hint)) return false;
-    const bool match =
-        equalsIgnoringCase(hint.res_name, mirrorClass_) || equalsIgnoringCase(hint.res_class, mirrorClass_);
-    XFree(hint.res_name);
-    XFree(hint.res_class);
-    return match;
+    if (XGetClassHint(display_, window, &hint)) {
+        id.mirror = equalsIgnoringCase(hint.res_name, mirrorClass_) || equalsIgnoringCase(hint.res_class, mirrorClass_);
+        if (hint.res_class) id.windowClass = hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    auto pid = cardinals(window, connection_.atom("_NET_WM_PID"), XA_CARDINAL);
+    if (pid && !pid->empty() && (*pid)[0] > 0 && (*pid)[0] < 0x7fffffff)
+        id.pid = static_cast<platform::ProcessId>((*pid)[0]);
+    else  // a window that does not say its process stands for one of its own; negative ids never clash
+        id.pid = -static_cast<platform::ProcessId>(window & 0x3fffffff) - 1;
+    return identities_.emplace(window, id).first->second;
 }
+
+bool Windows::isMirrorWindow(Window window) { return identity(window).mirror; }
 
 std::vector<Window> Windows::mirrorWindows() {
     std::vector<Window> result;
@@ -139,7 +151,9 @@ Window Windows::topLevelOf(Window window) {
     return None;
 }
 
-Window Windows::activeWindow() {
+Window Windows::activeWindow() { return wmCheck_ ? lastActive_ : queryActive(); }
+
+Window Windows::queryActive() {
     if (wmCheck_) {
         auto active = cardinals(connection_.root(), connection_.atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
         return active && !active->empty() ? (*active)[0] : None;  // 0 means none
@@ -151,24 +165,33 @@ Window Windows::activeWindow() {
     return topLevelOf(focus);
 }
 
-platform::ProcessId Windows::pidOf(Window window) {
-    auto pid = cardinals(window, connection_.atom("_NET_WM_PID"), XA_CARDINAL);
-    if (pid && !pid->empty() && (*pid)[0] > 0 && (*pid)[0] < 0x7fffffff)
-        return static_cast<platform::ProcessId>((*pid)[0]);
-    // A window that does not say its process stands for one of its own; negative ids never clash with real ones.
-    return -static_cast<platform::ProcessId>(window & 0x3fffffff) - 1;
+std::optional<platform::Point> Windows::contentOrigin(Window window) {
+    int x = 0, y = 0;
+    Window child;
+    // Root coordinates of the content's corner; a window's own x/y are relative to its frame.
+    if (!XTranslateCoordinates(display_, window, connection_.root(), 0, 0, &x, &y, &child)) return std::nullopt;
+    const platform::Point origin = originOfPrimary_ ? originOfPrimary_() : platform::Point{};
+    return platform::Point{x - origin.x, y - origin.y};
+}
+
+std::optional<platform::Size> Windows::contentSize(Window window) {
+    Window rootReturn;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display_, window, &rootReturn, &x, &y, &width, &height, &border, &depth)) return std::nullopt;
+    return platform::Size{double(width), double(height)};
 }
 
 std::optional<platform::Rect> Windows::contentArea(Window window, bool requireViewable) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;
-    if (requireViewable && attributes.map_state != IsViewable) return std::nullopt;
-    int x = 0, y = 0;
-    Window child;
-    // Root coordinates of the content's corner; x/y of the attributes are relative to the frame.
-    if (!XTranslateCoordinates(display_, window, connection_.root(), 0, 0, &x, &y, &child)) return std::nullopt;
-    const platform::Point origin = originOfPrimary_ ? originOfPrimary_() : platform::Point{};
-    return platform::Rect{{x - origin.x, y - origin.y}, {double(attributes.width), double(attributes.height)}};
+    if (requireViewable) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+            return std::nullopt;
+    }
+    auto origin = contentOrigin(window);
+    auto size = origin ? contentSize(window) : std::nullopt;
+    if (!size) return std::nullopt;
+    return platform::Rect{*origin, *size};
 }
 
 // ------------------------------------------------------------ workspace
@@ -187,17 +210,12 @@ std::vector<platform::RunningApplication> Windows::runningApplications(std::stri
 std::optional<platform::RunningApplication> Windows::frontmostApplication() {
     const Window active = activeWindow();
     if (active == None) return std::nullopt;
-    platform::RunningApplication app{pidOf(active), std::nullopt};
-    if (isMirrorWindow(active)) {
+    const Identity& id = identity(active);
+    platform::RunningApplication app{id.pid, std::nullopt};
+    if (id.mirror)
         app.bundleIdentifier = mirrorIdentifier_;
-    } else {
-        XClassHint hint{};
-        if (XGetClassHint(display_, active, &hint)) {
-            if (hint.res_class) app.bundleIdentifier = std::string("x11.") + hint.res_class;
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-        }
-    }
+    else if (id.windowClass)
+        app.bundleIdentifier = "x11." + *id.windowClass;
     return app;
 }
 
@@ -222,9 +240,9 @@ void Windows::onEvent(XEvent& event) {
                 compareActive();
             }
             break;
+        case DestroyNotify: identities_.erase(event.xdestroywindow.window); [[fallthrough]];
         case MapNotify:
         case UnmapNotify:
-        case DestroyNotify:
             if (!wmCheck_) {
                 compareClients();
                 compareActive();
@@ -235,18 +253,22 @@ void Windows::onEvent(XEvent& event) {
 }
 
 void Windows::compareActive() {
-    const Window active = activeWindow();
+    const Window active = queryActive();
     if (active == lastActive_) return;  // the manager re-announces the same window
     lastActive_ = active;
     notify(WorkspaceNotification::didActivateApplication);
 }
 
 void Windows::compareClients() {
-    auto list = clients();
-    std::set<Window> current(list.begin(), list.end());
-    const bool launched = std::any_of(current.begin(), current.end(), [&](Window w) { return !lastClients_.count(w); });
+    auto current = queryClients();
+    auto listed = [](const std::vector<Window>& list, Window w) {
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    const bool launched =
+        std::any_of(current.begin(), current.end(), [&](Window w) { return !listed(lastClients_, w); });
     const bool ended =
-        std::any_of(lastClients_.begin(), lastClients_.end(), [&](Window w) { return !current.count(w); });
+        std::any_of(lastClients_.begin(), lastClients_.end(), [&](Window w) { return !listed(current, w); });
+    if (wmCheck_) std::erase_if(identities_, [&](const auto& entry) { return !listed(current, entry.first); });
     lastClients_ = std::move(current);
     if (launched) notify(WorkspaceNotification::didLaunchApplication);
     if (ended) notify(WorkspaceNotification::didTerminateApplication);
@@ -322,12 +344,17 @@ platform::AXError Windows::copyAttributeValue(const platform::AXElement& element
         return platform::ax_error::attributeUnsupported;
     }
     if (attribute != attr::position && attribute != attr::size) return platform::ax_error::attributeUnsupported;
-    auto area = contentArea(static_cast<Window>(element.id), false);
-    if (!area) return platform::ax_error::cannotComplete;  // the window is gone
-    if (attribute == attr::position)
-        value = area->origin;
-    else
-        value = area->size;
+    // One request per attribute: each is asked for at the start of every gesture.
+    const Window window = static_cast<Window>(element.id);
+    if (attribute == attr::position) {
+        auto origin = contentOrigin(window);
+        if (!origin) return platform::ax_error::cannotComplete;  // the window is gone
+        value = *origin;
+    } else {
+        auto size = contentSize(window);
+        if (!size) return platform::ax_error::cannotComplete;
+        value = *size;
+    }
     return platform::ax_error::success;
 }
 

@@ -69,9 +69,24 @@ private:
     void compareClients();
     void compareActive();
 
+    /// What does not change in a window's life: its class and its process, read once.
+    struct Identity {
+        bool mirror = false;
+        platform::ProcessId pid = 0;
+        std::optional<std::string> windowClass;
+    };
+    const Identity& identity(Window window);
+
+    /// The client list and the active window: kept from root property changes under a window
+    /// manager (events arrive in order, so they are current when a key is handled), else queried.
     std::vector<Window> clients();
+    std::vector<Window> queryClients();
+    Window queryActive();
     std::optional<std::vector<unsigned long>> cardinals(Window window, Atom property, Atom type);
-    platform::ProcessId pidOf(Window window);
+    platform::ProcessId pidOf(Window window) { return identity(window).pid; }
+    /// The content's top-left corner in global coordinates, and its size; nothing if the window is gone.
+    std::optional<platform::Point> contentOrigin(Window window);
+    std::optional<platform::Size> contentSize(Window window);
     /// The window's content area in global coordinates; nothing if it is gone or not shown.
     std::optional<platform::Rect> contentArea(Window window, bool requireViewable);
     Window topLevelOf(Window window);
@@ -85,7 +100,8 @@ private:
 
     Window wmCheck_ = None;
     Window lastActive_ = None;
-    std::set<Window> lastClients_;
+    std::vector<Window> lastClients_;
+    std::map<Window, Identity> identities_;
     std::multimap<platform::WorkspaceNotification, std::function<void()>> observers_;
     QTimer focusPoll_;  // only without a window manager, which would announce focus changes
 };

@@ -134,7 +134,7 @@ protected:
         std::vector<long> values(list.begin(), list.end());
         XChangeProperty(d, root, XInternAtom(d, name, False), XA_WINDOW, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(values.data()), int(values.size()));
-        XSync(d, False);
+        settle();  // the backend follows root properties through their change events
     }
     /// Plays an EWMH window manager: a check window naming itself, a client list and an active window.
     void actAsWindowManager(std::vector<Window> clients, Window active) {
