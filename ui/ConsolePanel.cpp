@@ -60,6 +60,9 @@ platform::Rect ConsolePanel::fromQt(const QRect& rect) {
 void ConsolePanel::setFrame(platform::Rect frame, bool display) {
     frame_ = frame;
     setGeometry(toQt(frame));
+    // A hidden widget gets its resize event only when shown; the content must
+    // take the new size now, so a grab or a fitting-size check sees it.
+    content_->setGeometry(0, 0, width(), height());
     if (display && QWidget::isVisible()) repaint();
 }
 
@@ -67,7 +70,7 @@ void ConsolePanel::orderFrontRegardless() {
     // Shown without activation (WA_ShowWithoutActivating), then raised above
     // whatever came up since, which needs no focus either.
     show();
-    raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
 }
 
 void ConsolePanel::orderOut() { hide(); }

@@ -83,7 +83,7 @@ void OnboardingWindow::center() {
 
 void OnboardingWindow::makeKeyAndOrderFront() {
     show();
-    raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
     activateWindow();
 }
 
