@@ -188,7 +188,7 @@ void PadView::paintCenter(QPainter& painter, const Palette& palette) const {
     painter.setPen(Qt::NoPen);
     if (shadow > 0) {
         QColor discShade = shade;
-        discShade.setAlphaF(static_cast<float>(shadow * std::max(fill, 0.35)));
+        discShade.setAlphaF(static_cast<float>(shadow * fill));
         painter.setBrush(discShade);
         painter.drawEllipse(QPointF(0, 1), r, r);
         content(QPointF(0, 1), shade, shade);

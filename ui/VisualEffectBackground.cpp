@@ -30,7 +30,6 @@ void VisualEffectBackground::paint(QPainter& painter, const QPainterPath& shape,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillPath(shape, fill);
     painter.restore();
 }

@@ -121,9 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
     Pad, PadTimeline,
     ::testing::Values(
         // The down arrow or a click on it: lit 0.12 s, caption bold 0.72 s.
-        PadCase{"downTapped",
-                {{0, tap(PadKey::down)}},
-                {{0, "down:lit 下一集*"}, {0.11, "down:lit 下一集*"}, {0.13, "下一集*"}, {0.71, "下一集*"}, {0.73, ""}}},
+        PadCase{
+            "downTapped",
+            {{0, tap(PadKey::down)}},
+            {{0, "down:lit 下一集*"}, {0.11, "down:lit 下一集*"}, {0.13, "下一集*"}, {0.71, "下一集*"}, {0.73, ""}}},
         // Right held 1 s: ring from the start, "2× 播放" from 0.3 s, bold until 1.6 s.
         PadCase{"rightHeld",
                 {{0, press(PadKey::right)}, {0.3, hold(PadKey::right)}, {1.0, release(PadKey::right)}},

@@ -100,12 +100,12 @@ TEST_F(PadViewTest, hitAreasAreTheInscribedCircles) {
              {{-48, 0}, PadKey::left},
              {{48, 0}, PadKey::right},
              {{0, 0}, PadKey::play},
-             {{48 + 19.5, 0}, PadKey::right},     // just inside the right arrow's circle
-             {{48 + 15, -15}, std::nullopt},      // inside its 40 × 40 frame, outside the circle
-             {{48 + 19, -19}, std::nullopt},      // the frame's corner
-             {{0, 23.5}, PadKey::play},           // the centre button's edge
-             {{17, -17}, std::nullopt},           // the disc between buttons
-             {{0, -84}, std::nullopt},            // a caption
+             {{48 + 19.5, 0}, PadKey::right},  // just inside the right arrow's circle
+             {{48 + 15, -15}, std::nullopt},   // inside its 40 × 40 frame, outside the circle
+             {{48 + 19, -19}, std::nullopt},   // the frame's corner
+             {{0, 23.5}, PadKey::play},        // the centre button's edge
+             {{17, -17}, std::nullopt},        // the disc between buttons
+             {{0, -84}, std::nullopt},         // a caption
          }) {
         EXPECT_EQ(pad.buttonAt(c + k.offset), k.expected) << k.offset.x() << "," << k.offset.y();
     }
