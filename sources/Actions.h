@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/Platform.h"
@@ -35,8 +36,14 @@ public:
     void clickClean();
 
 private:
+    struct SwipeRun;
+    struct SeekRun;
+
     void click(platform::Point fraction);
+    /// Queues a later step of a gesture; it always runs (while the engine exists).
     void after(double seconds, std::function<void()> action);
+    void swipeStep(const std::shared_ptr<SwipeRun>& run);
+    void dragStep(const std::shared_ptr<SeekRun>& run);
 };
 
 }  // namespace zembrin

@@ -71,6 +71,12 @@ public:
     static constexpr double watchdogInterval = 2.0;
     std::shared_ptr<platform::RepeatingTimer> watchdog;
 
+    AppDelegate() = default;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+    /// Stops the watchdog, whose ticks reach this object.
+    ~AppDelegate();
+
     /// Called once when launching has finished.
     void applicationDidFinishLaunching();
 
@@ -78,7 +84,9 @@ private:
     void watchdogTick();
 };
 
-/// Owns the delegate and the settings store for the run.
+/// Owns the delegate and the settings store for the run. Construct it inside
+/// the run's context; call appDelegate().applicationDidFinishLaunching() once
+/// the main loop is ready.
 class ZembrinApp {
 public:
     ZembrinApp();

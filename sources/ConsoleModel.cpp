@@ -56,3 +56,7 @@ void ConsoleModel::hover(bool inside) {
 }
 
 }  // namespace zembrin
+
+namespace zembrin {
+ConsoleController& ConsoleController::shared() { return Context::current().service<ConsoleController>(); }
+}  // namespace zembrin

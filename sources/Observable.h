@@ -65,6 +65,7 @@ public:
     const T& get() const { return value_; }
     operator const T&() const { return value_; }
     const T& operator*() const { return value_; }
+    friend bool operator==(const Published& a, const T& b) { return a.value_ == b; }
 
 private:
     ObservableObject& owner_;

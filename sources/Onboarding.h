@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,7 +15,12 @@ namespace zembrin {
 /// The onboarding view's state and step logic; the Qt view draws from it.
 class OnboardingView : public ObservableObject {
 public:
+    static constexpr double tickInterval = 1.0;
+
     OnboardingView();
+
+    /// Closes the onboarding window; set by the controller.
+    std::function<void()> close;
 
     /// The accessibility permission as last polled.
     Published<bool> trusted;
@@ -22,8 +28,9 @@ public:
     Published<std::optional<int64_t>> swipesAtStart{*this, std::nullopt};
 
     /// 0 permission missing, 1 mirroring app not running, 2 waiting for a swipe, 3 done.
+    /// Also depends on MirrorState::isRunning and the console model's swipeCount: observe those too.
     int step() const;
-    /// The view came on screen.
+    /// The view came on screen: the swipe count is taken the first time only.
     void onAppear();
     /// One tick of the one-second ticker.
     void tick();
@@ -32,6 +39,7 @@ public:
     /// Stores onboarding as done and closes the window.
     void finish();
 
+    /// The one-second ticker, running from the first showing on.
     std::shared_ptr<platform::RepeatingTimer> ticker;
 };
 
@@ -43,12 +51,12 @@ public:
 
     /// Creates the window on first use and brings it to the front.
     void show();
-    /// The view state, once the window exists.
+    /// The view state, once the window exists (it exists before the window is created).
     OnboardingView* view() { return view_.get(); }
 
 private:
     std::unique_ptr<platform::OnboardingWindow> window;
-    std::unique_ptr<OnboardingView> view_;
+    std::shared_ptr<OnboardingView> view_;  // shared so the ticker and onAppear can hold it weakly
 };
 
 }  // namespace zembrin

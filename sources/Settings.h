@@ -56,7 +56,8 @@ public:
     const double longPress = 0.3;
     const int64_t mouseNextButton = 3;
     const int64_t mousePrevButton = 4;
-    const AppProfile profile = AppProfile::builtIn();
+    /// Set at creation and never changed by the program (tests may swap in another).
+    AppProfile profile = AppProfile::builtIn();
 };
 
 }  // namespace zembrin

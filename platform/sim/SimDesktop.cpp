@@ -19,8 +19,7 @@ public:
     bool valid = true;
 };
 
-SimDesktop::SimDesktop()
-    : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {
+SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {
     // One 1440 × 900 display with a 25-point menu bar, as a plain laptop has.
     displays_ = {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}};
     mainDisplay_ = 0;
@@ -101,7 +100,8 @@ std::shared_ptr<RepeatingTimer> SimDesktop::scheduleRepeating(double interval, s
         timer->action();
     };
     int64_t first = nowNanos_ + timer->interval;
-    enqueue(first, [tick, first] { (*tick)(first); }, nullptr, true);
+    enqueue(
+        first, [tick, first] { (*tick)(first); }, nullptr, true);
     return timer;
 }
 
@@ -313,7 +313,9 @@ bool SimDesktop::deliver(uint32_t type, Event event) {
     bool swallowed = false;
     if (tap_ && tapInRunLoop_ && tapEnabled_ && (tapMask_ & eventMaskBit(type)) && tapCallback_) {
         Event copy = event;
+        inCallback_ = true;
         swallowed = tapCallback_(nullptr, type, &copy, tapUserInfo_) == nullptr;
+        inCallback_ = false;
     }
     if (!swallowed) delivered_.push_back({now(), type, event, frontmost_});
     runDue();  // what the callback queued runs after it has returned
@@ -398,7 +400,7 @@ std::optional<Point> SimDesktop::cursorPosition() {
 }
 
 void SimDesktop::record(Posted::Kind kind, Point point, MouseType type, int32_t delta) {
-    posted_.push_back({now(), kind, type, point, delta, cursor_});
+    posted_.push_back({now(), kind, type, point, delta, cursor_, inCallback_});
 }
 
 bool SimDesktop::postMouseEvent(MouseType type, Point at) {

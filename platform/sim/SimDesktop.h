@@ -33,9 +33,10 @@ struct Posted {
     double time = 0;
     Kind kind = Kind::warp;
     platform::MouseType mouseType = platform::MouseType::leftDown;  // mouse only
-    Point point;                                                     // mouse and warp: the target; scroll: the cursor
-    int32_t delta = 0;                                               // scroll only
-    Point cursor;                                                    // cursor after the event
+    Point point;                                                    // mouse and warp: the target; scroll: the cursor
+    int32_t delta = 0;                                              // scroll only
+    Point cursor;                                                   // cursor after the event
+    bool inCallback = false;                                        // posted while the tap callback ran
 };
 
 /// An input event that passed the tap and reached the frontmost application.
@@ -173,6 +174,8 @@ public:
     bool tapInstalled() const { return tap_.has_value() && tapInRunLoop_; }
     bool tapOn() const { return tap_.has_value() && tapEnabled_; }
     int tapsCreated() const { return tapsCreated_; }
+    /// Whether the tap callback is running right now.
+    bool inTapCallback() const { return inCallback_; }
     /// Whether a synthetic left button is down.
     bool leftButtonHeld() const { return leftHeld_; }
 
@@ -292,7 +295,8 @@ private:
 
     std::vector<SimWindow> windows_;
     uint64_t nextWindowId_ = 100;
-    std::map<std::tuple<ProcessId, uint64_t, std::string>, std::pair<platform::AXError, std::optional<platform::AXValue>>>
+    std::map<std::tuple<ProcessId, uint64_t, std::string>,
+             std::pair<platform::AXError, std::optional<platform::AXValue>>>
         axOverrides_;
     std::vector<std::pair<platform::AXElement, std::string>> axQueries_;
     std::optional<std::optional<std::vector<platform::WindowListEntry>>> windowListOverride_;
@@ -313,6 +317,7 @@ private:
     bool failTap_ = false;
     Point cursor_{10, 10};
     bool leftHeld_ = false;
+    bool inCallback_ = false;
     std::vector<Posted> posted_;
     std::vector<Delivered> delivered_;
 

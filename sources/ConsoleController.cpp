@@ -1,0 +1,80 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Console.h"
+#include "Context.h"
+#include "Mirror.h"
+#include "Settings.h"
+
+namespace zembrin {
+
+using platform::Rect;
+
+// ConsoleController::shared() is defined next to the model.
+
+void ConsoleController::setup() {
+    // The backend builds the panel non-activating, floating, never key, on
+    // every workspace, with the console view as its content; it starts hidden.
+    if (!panel) panel = os().windowing.createConsolePanel(initialContentRect);
+}
+
+void ConsoleController::frontChanged(bool front) {
+    // Always drop the old timer first, so two calls with true leave one timer.
+    if (followTimer) {
+        followTimer->invalidate();
+        followTimer.reset();
+    }
+    if (!front) {
+        if (panel) panel->orderOut();
+        return;
+    }
+    model->active = true;
+    model->scheduleIdle();
+    reposition();
+    auto self = Context::current().weak<ConsoleController>();
+    followTimer = os().loop.scheduleRepeating(followInterval, [self] {
+        if (auto controller = self.lock()) controller->reposition();
+    });
+}
+
+void ConsoleController::reposition() {
+    if (!panel) return;
+    auto hide = [this] { panel->orderOut(); };
+    if (!Settings::shared().showConsole) return hide();
+    if (!MirrorState::shared().isFront) return hide();
+    auto mirror = Mirror::frame();
+    if (!mirror) return hide();
+
+    const platform::Size size = panel->fittingSize();
+    const double w = size.width, h = size.height;
+    auto screens = os().displays.screens();
+    // Screen y runs up from the primary display's bottom; the mirror frame's runs down from its top.
+    const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height();
+
+    double x = Settings::shared().dockLeft ? mirror->minX() - sideGap - w : mirror->maxX() + sideGap;
+    double y = primaryHeight - mirror->maxY();  // bottoms level
+
+    // The display that shows the window's centre, else the one with keyboard focus.
+    const platform::Point centre{mirror->midX(), primaryHeight - mirror->midY()};
+    std::optional<Rect> visible;
+    for (const auto& display : screens) {
+        if (display.frame.contains(centre)) {
+            visible = display.visibleFrame;
+            break;
+        }
+    }
+    if (!visible)
+        if (auto main = os().displays.mainScreen()) visible = main->visibleFrame;
+
+    if (visible) {
+        // Upper bound last: a panel that does not fit ends at the right or top margin.
+        x = std::min(visible->maxX() - w - screenMargin, std::max(x, visible->minX() + screenMargin));
+        y = std::min(visible->maxY() - h - screenMargin, std::max(y, visible->minY() + screenMargin));
+    }
+
+    const Rect target{{std::round(x), std::round(y)}, size};  // std::round: halves away from zero
+    if (panel->frame() != target) panel->setFrame(target, true);
+    if (!panel->isVisible()) panel->orderFrontRegardless();
+}
+
+}  // namespace zembrin

@@ -1,0 +1,74 @@
+#include "App.h"
+#include "Context.h"
+#include "Onboarding.h"
+#include "Settings.h"
+
+namespace zembrin::MenuContent {
+
+namespace {
+
+MenuItem separator() { return MenuItem{}; }
+
+MenuItem button(std::string label, std::function<void()> action) {
+    MenuItem item;
+    item.kind = MenuItem::Kind::button;
+    item.label = std::move(label);
+    item.action = std::move(action);
+    return item;
+}
+
+// Bound two-way: the item reads the switch whenever it is drawn, and writing
+// it goes through the settings store, which notifies and stores at once.
+MenuItem toggle(std::string label, Published<bool> Settings::*property) {
+    MenuItem item;
+    item.kind = MenuItem::Kind::toggle;
+    item.label = std::move(label);
+    item.isOn = [property] { return (Settings::shared().*property).get(); };
+    item.setOn = [property](bool on) { Settings::shared().*property = on; };
+    return item;
+}
+
+void showOnboarding() { OnboardingController::shared().show(); }
+
+}  // namespace
+
+std::vector<MenuItem> build() {
+    std::vector<MenuItem> items;
+    if (!os().accessibility.isProcessTrusted()) {
+        items.push_back(button("需要授权「辅助功能」…", showOnboarding));
+        items.push_back(separator());
+    }
+    // Four spaces, then the hotkey's name: part of the text, not a shortcut of the item.
+    items.push_back(toggle("启用快捷键    ⌃⌥M", &Settings::enabled));
+    items.push_back(toggle("显示控制台", &Settings::showConsole));
+
+    MenuItem side;
+    side.kind = MenuItem::Kind::picker;
+    side.label = "控制台位置";
+    side.choices = {"镜像窗口右侧", "镜像窗口左侧"};  // false, true
+    side.selected = [] { return Settings::shared().dockLeft.get() ? 1 : 0; };
+    side.select = [](int choice) {
+        if (choice == 0 || choice == 1) Settings::shared().dockLeft = choice == 1;
+    };
+    items.push_back(std::move(side));
+
+    items.push_back(toggle("控制台里显示 ⌘ 系统快捷键", &Settings::showSystemKeys));
+    items.push_back(separator());
+
+    MenuItem app;
+    app.kind = MenuItem::Kind::text;
+    app.label = "当前 App：" + Settings::shared().profile.name;
+    items.push_back(std::move(app));
+    items.push_back(separator());
+
+    items.push_back(button("打开 iPhone 镜像", Permissions::openMirroring));
+    items.push_back(button("首次使用引导…", showOnboarding));
+    items.push_back(separator());
+
+    MenuItem quit = button("退出Zembrin", [] { os().windowing.terminateApplication(); });
+    quit.commandKey = "q";
+    items.push_back(std::move(quit));
+    return items;
+}
+
+}  // namespace zembrin::MenuContent

@@ -1,0 +1,21 @@
+#include "App.h"
+#include "Context.h"
+#include "Mirror.h"
+
+namespace zembrin::Permissions {
+
+void openMirroring() {
+    auto& workspace = os().workspace;
+    auto location = workspace.urlForApplication(Mirror::bundleIdentifier);
+    if (!location) return;  // not installed: nothing to offer
+    // The default configuration launches the app, or brings it forward when it runs.
+    workspace.openApplication(*location);
+}
+
+void requestAccessibility() {
+    // Both steps always: an already trusted program sees no prompt but still gets the settings page.
+    os().accessibility.isProcessTrustedWithOptions(true);
+    os().workspace.openURL(accessibilitySettingsURL);
+}
+
+}  // namespace zembrin::Permissions

@@ -1,0 +1,170 @@
+#include "App.h"
+#include "Console.h"
+#include "Fixture.h"
+#include "KeyTap.h"
+#include "Mirror.h"
+#include "Settings.h"
+
+namespace zembrin::testing {
+namespace {
+
+namespace kc = platform::key_code;
+
+class AppDelegateTest : public ZembrinTest {
+protected:
+    void launchApp() {
+        app.emplace();
+        app->appDelegate().applicationDidFinishLaunching();
+    }
+    ConsoleModel& model() { return *ConsoleController::shared().model; }
+    void disableTapSilently() { desk.enableTap(*KeyTap::shared().tap, false); }
+
+    std::optional<ZembrinApp> app;
+};
+
+TEST_F(AppDelegateTest, MirroringFrontmostAtLaunchShowsTheConsoleAndReachesItTwice) {
+    desk.storeDefault("onboarded", true);
+    launchMirror(true);
+    int wakeUps = 0;  // frontChanged(true) wakes the model once per call
+    model().subscribe([&] { ++wakeUps; });
+
+    launchApp();
+    EXPECT_EQ(wakeUps, 2);
+    ASSERT_NE(desk.panel(), nullptr);
+    EXPECT_TRUE(desk.panel()->visible);
+    EXPECT_EQ(desk.panel()->setFrameCalls, 1);  // the second call finds the panel in place
+    EXPECT_EQ(desk.liveTimers(), 2u);           // one follow timer and the watchdog
+}
+
+TEST_F(AppDelegateTest, MirroringInTheBackgroundAtLaunchLeavesTheConsoleHidden) {
+    desk.storeDefault("onboarded", true);
+    launchMirror(false);
+    int wakeUps = 0;
+    model().subscribe([&] { ++wakeUps; });
+
+    launchApp();
+    EXPECT_EQ(wakeUps, 0);
+    EXPECT_FALSE(desk.panel()->visible);
+    EXPECT_EQ(desk.panel()->orderOutCalls, 1);  // frontChanged(false), once
+    EXPECT_EQ(desk.liveTimers(), 1u);           // the watchdog only
+
+    desk.activate(mirrorPid);  // the wiring passes later flips on
+    EXPECT_TRUE(desk.panel()->visible);
+}
+
+struct LaunchCase {
+    const char* name;
+    bool trusted;
+    bool onboarded;
+    bool onboardingShown;
+    bool tapAtOnce;
+};
+
+class LaunchTest : public AppDelegateTest, public ::testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(LaunchTest, OnboardingAndTheTapFollowThePermissionAndTheStoredFlag) {
+    const auto& c = GetParam();
+    desk.setTrusted(c.trusted);
+    desk.storeDefault("onboarded", c.onboarded);
+    launchApp();
+    EXPECT_EQ(desk.onboardingWindow() != nullptr && desk.onboardingWindow()->visible, c.onboardingShown);
+    EXPECT_EQ(desk.tapInstalled(), c.tapAtOnce);
+    EXPECT_EQ(desk.tapOn(), c.tapAtOnce);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launch, LaunchTest,
+                         ::testing::Values(LaunchCase{"PermissionAndOnboarded", true, true, false, true},
+                                           LaunchCase{"PermissionNotOnboarded", true, false, true, true},
+                                           // Without the permission the stored flag is not consulted.
+                                           LaunchCase{"NoPermissionOnboarded", false, true, true, false},
+                                           LaunchCase{"NoPermissionNotOnboarded", false, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppDelegateTest, TheTapAppearsWithinTwoSecondsOfThePermission) {
+    desk.setTrusted(false);
+    launchApp();
+    desk.advance(4.5);  // two watchdog ticks and four onboarding ticks, all refused
+    EXPECT_FALSE(desk.tapInstalled());
+
+    desk.setTrusted(true);
+    desk.advance(2.0);
+    EXPECT_TRUE(desk.tapOn());
+    EXPECT_EQ(desk.tapsCreated(), 1);
+}
+
+TEST_F(AppDelegateTest, WatchdogRetriesATapThatCouldNotBeCreated) {
+    desk.storeDefault("onboarded", true);  // no onboarding ticker: only the watchdog retries
+    desk.failTapCreation(true);
+    launchApp();
+    EXPECT_FALSE(desk.tapInstalled());
+    desk.advance(2.0);
+    EXPECT_FALSE(desk.tapInstalled());
+
+    desk.failTapCreation(false);
+    desk.advance(1.9);
+    EXPECT_FALSE(desk.tapInstalled());
+    desk.advance(0.1);
+    EXPECT_TRUE(desk.tapOn());
+}
+
+// The watchdog keeps the tap alive whether interception is on and whatever is frontmost.
+TEST_F(AppDelegateTest, WatchdogReenablesATapTheSystemSwitchedOff) {
+    desk.storeDefault("onboarded", true);
+    launchApp();
+    Settings::shared().enabled = false;
+    desk.advance(0.5);
+    disableTapSilently();
+    desk.advance(1.4);
+    EXPECT_FALSE(desk.tapOn());
+    desk.advance(0.1);
+    EXPECT_TRUE(desk.tapOn());
+    EXPECT_EQ(desk.tapsCreated(), 1);
+}
+
+TEST_F(AppDelegateTest, WatchdogLeavesTheTapAloneOncePermissionIsWithdrawn) {
+    desk.storeDefault("onboarded", true);
+    launchApp();
+    desk.setTrusted(false);
+    disableTapSilently();
+    desk.advance(6.0);
+    EXPECT_TRUE(desk.tapInstalled());  // neither removed …
+    EXPECT_FALSE(desk.tapOn());        // … nor switched back on
+    EXPECT_EQ(desk.tapsCreated(), 1);
+}
+
+// Losing the front must not leave a button held in the mirroring window or a
+// repeat seeking in the background.
+TEST_F(AppDelegateTest, LosingTheFrontReleasesTheHeldButton) {
+    desk.storeDefault("onboarded", true);
+    launchMirror(true);
+    launchApp();
+    ASSERT_TRUE(desk.keyDown(kc::right));
+    desk.advance(0.5);
+    ASSERT_TRUE(desk.leftButtonHeld());
+
+    activateOther();
+    EXPECT_FALSE(desk.leftButtonHeld());
+    EXPECT_EQ(model().pressed.get(), std::nullopt);
+    EXPECT_EQ(model().holding.get(), std::nullopt);
+    EXPECT_FALSE(desk.panel()->visible);
+}
+
+TEST_F(AppDelegateTest, LosingTheFrontStopsTheLeftRepeat) {
+    desk.storeDefault("onboarded", true);
+    launchMirror(true);
+    launchApp();
+    ASSERT_TRUE(desk.keyDown(kc::left));
+    desk.advance(0.5);
+    ASSERT_EQ(model().holding.get(), PadKey::left);
+
+    activateOther();
+    EXPECT_EQ(model().holding.get(), std::nullopt);
+    EXPECT_EQ(desk.liveTimers(), 1u);  // the watchdog: no follow timer, no repeat
+    desk.advance(1.0);                 // the seek already running finishes
+    desk.clearRecords();
+    desk.advance(3.0);
+    EXPECT_TRUE(desk.posted().empty());
+}
+
+}  // namespace
+}  // namespace zembrin::testing

@@ -1,0 +1,467 @@
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "Actions.h"
+#include "Fixture.h"
+#include "KeyTap.h"
+#include "Settings.h"
+
+namespace zembrin::testing {
+namespace {
+
+using platform::Point;
+namespace kc = platform::key_code;
+namespace ef = platform::event_flag;
+using Key = std::optional<PadKey>;
+
+class KeyTapTest : public ZembrinTest {
+protected:
+    KeyTapTest() {
+        launchMirror(true);
+        desk.moveCursor({900, 700});
+        startProgram();
+        desk.clearRecords();
+    }
+    /// What start-up wires: the tap, and losing the front ends any key handling in progress.
+    void startProgram() {
+        MirrorState::shared().onFrontChange = [](bool front) {
+            if (!front) KeyTap::shared().reset();
+        };
+        MirrorState::shared().start();
+        EXPECT_TRUE(KeyTap::shared().start());
+    }
+    ConsoleModel& model() { return *ConsoleController::shared().model; }
+    KeyTap& keyTap() { return KeyTap::shared(); }
+
+    /// The gestures posted so far with their start times: "seek+", "seek-", "hold", "release", "click", "swipe+".
+    std::string gestures() const {
+        std::ostringstream out;
+        const double barY = 50 + 0.876 * 800;
+        double seekStartX = 0;
+        std::string seekStart;
+        bool seekOpen = false;
+        Point clickAt{-1, -1};
+        for (const auto& p : desk.posted()) {
+            char t[16];
+            std::snprintf(t, sizeof t, "%.2f ", p.time);
+            if (p.kind == sim::Posted::Kind::scroll) {
+                if (&p == &desk.posted().front() || (&p)[-1].kind != sim::Posted::Kind::scroll)
+                    out << t << "swipe" << (p.delta < 0 ? "+" : "-") << " ";
+                continue;
+            }
+            if (p.kind != sim::Posted::Kind::mouse) continue;
+            bool onBar = std::fabs(p.point.y - barY) < 1e-6;
+            if (p.mouseType == platform::MouseType::leftDown) {
+                if (onBar) {
+                    seekOpen = true;
+                    seekStartX = p.point.x;
+                    seekStart = t;
+                } else if (p.point == Point{440, 450}) {
+                    out << t << "hold ";
+                } else {
+                    out << t << "click ";
+                    clickAt = p.point;
+                }
+            } else if (p.mouseType == platform::MouseType::leftUp) {
+                if (seekOpen && onBar) {
+                    out << seekStart << "seek" << (p.point.x > seekStartX ? "+" : "-") << " ";
+                    seekOpen = false;
+                } else if (!onBar && p.point != clickAt) {
+                    out << t << "release ";
+                }
+            }
+        }
+        return out.str();
+    }
+};
+
+// --- the road of one key ------------------------------------------------------
+
+TEST_F(KeyTapTest, DownArrowSwipesToTheNextEpisode) {
+    EXPECT_TRUE(desk.keyDown(kc::down));
+    ASSERT_GE(desk.posted().size(), 2u);
+    EXPECT_TRUE(desk.posted()[1].inCallback);  // the first scroll left before the callback returned
+    EXPECT_FALSE(desk.keyUp(kc::down) == false);
+    desk.advance(0.119);
+    EXPECT_EQ(model().pressed.get(), Key(PadKey::down));
+    desk.advance(0.001);
+    EXPECT_EQ(model().pressed.get(), Key());
+    EXPECT_EQ(model().flash.get(), Key(PadKey::down));
+    desk.advanceTo(0.719);
+    EXPECT_EQ(model().flash.get(), Key(PadKey::down));
+    desk.advanceTo(0.72);
+    EXPECT_EQ(model().flash.get(), Key());
+    desk.advanceTo(2.999);
+    EXPECT_TRUE(model().active);
+    desk.advanceTo(3.0);
+    EXPECT_FALSE(model().active);
+
+    std::vector<sim::Step> expected{{0, 'W', 300, 490}};
+    for (int k = 0; k < 20; ++k) expected.push_back({k * 0.015, 'S', 0, 0, -40});
+    expected.push_back({0.335, 'W', 900, 700});
+    EXPECT_TIMELINE(desk.posted(), expected);
+    EXPECT_EQ(model().swipeCount, 1);
+    EXPECT_TRUE(desk.delivered().empty());
+}
+
+TEST_F(KeyTapTest, EachPadKeyOnTheKeyboard) {
+    struct Case {
+        int64_t code;
+        std::string gesture;
+        PadKey key;
+        int64_t swipes;
+    };
+    for (const Case& c :
+         {Case{kc::up, "0.00 swipe- ", PadKey::up, 0}, Case{kc::down, "0.00 swipe+ ", PadKey::down, 1},
+          Case{kc::space, "0.00 click ", PadKey::play, 0}, Case{kc::f, "0.00 click ", PadKey::clean, 0}}) {
+        restart();
+        startProgram();
+        desk.clearRecords();
+        const double t0 = desk.now();
+        EXPECT_TRUE(desk.keyDown(c.code));
+        EXPECT_EQ(model().pressed.get(), Key(c.key));
+        EXPECT_TRUE(desk.keyDown(c.code, 0, true));  // auto-repeat: swallowed, nothing else
+        EXPECT_TRUE(desk.keyUp(c.code));
+        desk.advance(1);
+        for (auto& p : const_cast<std::vector<sim::Posted>&>(desk.posted())) p.time -= t0;
+        EXPECT_EQ(gestures(), c.gesture) << c.code;
+        EXPECT_EQ(model().swipeCount, c.swipes);
+    }
+}
+
+TEST_F(KeyTapTest, DownArrowWithinTheCooldownStillCountsAndLights) {
+    desk.keyDown(kc::down);
+    desk.keyUp(kc::down);
+    desk.advanceTo(0.4);
+    desk.clearRecords();
+    EXPECT_TRUE(desk.keyDown(kc::down));
+    EXPECT_TRUE(desk.posted().empty());
+    EXPECT_EQ(model().swipeCount, 2);
+    EXPECT_TRUE(model().isLit(PadKey::down));
+}
+
+// --- which events are claimed -----------------------------------------------------
+
+struct ClaimCase {
+    const char* name;
+    bool enabled;
+    bool front;
+    uint32_t type;
+    int64_t code;  // key code or button number
+    uint64_t flags;
+    bool swallowed;
+};
+class ClaimTest : public KeyTapTest, public ::testing::WithParamInterface<ClaimCase> {};
+
+TEST_P(ClaimTest, Rule) {
+    const auto& c = GetParam();
+    Settings::shared().enabled = c.enabled;
+    if (!c.front) activateOther();
+    platform::Event e;
+    e.keycode = c.code;
+    e.buttonNumber = c.code;
+    e.flags = c.flags;
+    bool swallowed = false;
+    switch (c.type) {
+        case platform::event_type::keyDown: swallowed = desk.keyDown(c.code, c.flags); break;
+        case platform::event_type::keyUp: swallowed = desk.keyUp(c.code, c.flags); break;
+        case platform::event_type::otherMouseDown: swallowed = desk.buttonDown(c.code, c.flags); break;
+        case platform::event_type::otherMouseUp: swallowed = desk.buttonUp(c.code, c.flags); break;
+    }
+    EXPECT_EQ(swallowed, c.swallowed);
+    EXPECT_EQ(desk.delivered().size(), c.swallowed ? 0u : 1u);
+}
+
+constexpr uint32_t kDown = platform::event_type::keyDown, kUp = platform::event_type::keyUp,
+                   bDown = platform::event_type::otherMouseDown, bUp = platform::event_type::otherMouseUp;
+
+INSTANTIATE_TEST_SUITE_P(KeyTap, ClaimTest,
+                         ::testing::Values(ClaimCase{"claimed", true, true, kDown, kc::down, 0, true},
+                                           ClaimCase{"interception_off", false, true, kDown, kc::down, 0, false},
+                                           ClaimCase{"not_frontmost", true, false, kDown, kc::down, 0, false},
+                                           ClaimCase{"command", true, true, kDown, kc::down, ef::command, false},
+                                           ClaimCase{"option", true, true, kDown, kc::space, ef::option, false},
+                                           ClaimCase{"control", true, true, kDown, kc::left, ef::control, false},
+                                           ClaimCase{"shift", true, true, kUp, kc::right, ef::shift, false},
+                                           ClaimCase{"arrow_group_flags_ignored", true, true, kDown, kc::up,
+                                                     ef::function | ef::numericPad, true},
+                                           ClaimCase{"unknown_key", true, true, kDown, 0 /* A */, 0, false},
+                                           ClaimCase{"unknown_key_release", true, true, kUp, 12, 0, false},
+                                           ClaimCase{"release_of_F", true, true, kUp, kc::f, 0, true},
+                                           ClaimCase{"middle_button", true, true, bDown, 2, 0, false},
+                                           ClaimCase{"next_button_press", true, true, bDown, 3, 0, true},
+                                           ClaimCase{"prev_button_release", true, true, bUp, 4, 0, true},
+                                           ClaimCase{"side_button_with_modifier", true, true, bDown, 4, ef::command,
+                                                     true},
+                                           ClaimCase{"side_button_not_front", true, false, bDown, 3, 0, false},
+                                           ClaimCase{"button_5", true, true, bDown, 5, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyTapTest, SideButtonsGoThroughTheRemoteOnPressOnly) {
+    desk.buttonDown(3);
+    desk.buttonUp(3);
+    desk.advanceTo(1);
+    desk.buttonDown(4);
+    desk.buttonUp(4);
+    desk.advance(1);
+    EXPECT_EQ(gestures(), "0.00 swipe+ 1.00 swipe- ");
+    EXPECT_EQ(model().swipeCount, 1);
+}
+
+TEST_F(KeyTapTest, HoldingTheDownArrowSwipesOnce) {
+    desk.keyDown(kc::down);
+    for (int i = 0; i < 30; ++i) {
+        desk.advance(0.05);
+        EXPECT_TRUE(desk.keyDown(kc::down, 0, true));
+    }
+    EXPECT_TRUE(desk.keyUp(kc::down));
+    desk.advance(1);
+    EXPECT_EQ(gestures(), "0.00 swipe+ ");
+    EXPECT_EQ(model().swipeCount, 1);
+}
+
+// --- the hotkey -------------------------------------------------------------------
+
+struct HotkeyCase {
+    const char* name;
+    uint64_t flags;
+    bool autorepeat;
+    bool toggles;
+};
+class HotkeyTest : public KeyTapTest, public ::testing::WithParamInterface<HotkeyCase> {};
+
+TEST_P(HotkeyTest, Rule) {
+    // In every state: here interception is off and the mirroring app is not frontmost.
+    Settings::shared().enabled = false;
+    activateOther();
+    bool seenInsideCallback = false;
+    Settings::shared().subscribe([&] { seenInsideCallback |= desk.inTapCallback(); });
+    bool swallowed = desk.keyDown(kc::m, GetParam().flags, GetParam().autorepeat);
+    EXPECT_EQ(Settings::shared().enabled.get(), GetParam().toggles);
+    EXPECT_EQ(swallowed, GetParam().toggles || GetParam().autorepeat);
+    EXPECT_FALSE(seenInsideCallback);                   // the switch runs after the callback has returned
+    EXPECT_FALSE(desk.keyUp(kc::m, GetParam().flags));  // the release passes
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTap, HotkeyTest,
+                         ::testing::Values(HotkeyCase{"control_option", ef::control | ef::option, false, true},
+                                           HotkeyCase{"with_shift", ef::control | ef::option | ef::shift, false, true},
+                                           HotkeyCase{"with_command", ef::control | ef::option | ef::command, false,
+                                                      false},
+                                           HotkeyCase{"control_only", ef::control, false, false},
+                                           HotkeyCase{"option_only", ef::option, false, false},
+                                           HotkeyCase{"auto_repeat", ef::control | ef::option, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyTapTest, HotkeyHeldTogglesOnceAndStoresTheSwitch) {
+    constexpr uint64_t hot = ef::control | ef::option;
+    desk.keyDown(kc::m, hot);
+    for (int i = 0; i < 5; ++i) desk.keyDown(kc::m, hot, true);
+    EXPECT_FALSE(Settings::shared().enabled);
+    EXPECT_EQ(desk.storedDefault("enabled"), platform::StoredValue{false});
+    desk.keyUp(kc::m, hot);
+    desk.keyDown(kc::m, hot | ef::shift);
+    EXPECT_TRUE(Settings::shared().enabled);
+    EXPECT_EQ(desk.storedDefault("enabled"), platform::StoredValue{true});
+}
+
+TEST_F(KeyTapTest, HotkeyOffDuringAHoldReleasesTheButton) {
+    desk.keyDown(kc::right);
+    desk.advanceTo(0.5);
+    EXPECT_TRUE(desk.leftButtonHeld());
+    desk.keyDown(kc::m, ef::control | ef::option);
+    EXPECT_FALSE(desk.leftButtonHeld());
+    EXPECT_FALSE(model().isLit(PadKey::right) && model().holding.get());
+    EXPECT_EQ(model().pressed.get(), Key());
+    EXPECT_FALSE(desk.keyUp(kc::right));  // interception is off: the release passes
+    desk.advance(2);
+    EXPECT_EQ(gestures(), "0.30 hold 0.50 release ");
+}
+
+// --- arrow holds ------------------------------------------------------------------
+
+struct HoldCase {
+    const char* name;
+    std::vector<std::pair<double, std::string>> script;  // time, "L+" "L-" "R+" "R-" "Lr" "Rr" (repeat)
+    std::string gestures;
+};
+class HoldTest : public KeyTapTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HoldTest, Timeline) {
+    for (const auto& [t, what] : GetParam().script) {
+        desk.advanceTo(t);
+        int64_t code = what[0] == 'L' ? kc::left : kc::right;
+        bool swallowed = what[1] == '-' ? desk.keyUp(code) : desk.keyDown(code, 0, what[1] == 'r');
+        EXPECT_TRUE(swallowed) << what;
+    }
+    desk.advance(3);
+    EXPECT_EQ(gestures(), GetParam().gestures);
+    EXPECT_FALSE(desk.leftButtonHeld());
+    EXPECT_FALSE(keyTap().rightTimer || keyTap().leftTimer || keyTap().leftRepeat);
+    EXPECT_EQ(desk.liveTimers(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyTap, HoldTest,
+    ::testing::Values(HoldCase{"right_tapped", {{0, "R+"}, {0.1, "R-"}}, "0.10 seek+ "},
+                      HoldCase{
+                          "right_held", {{0, "R+"}, {0.2, "Rr"}, {0.5, "Rr"}, {1.0, "R-"}}, "0.30 hold 1.00 release "},
+                      HoldCase{"right_released_at_the_threshold", {{0, "R+"}, {0.3, "R-"}}, "0.30 hold 0.30 release "},
+                      HoldCase{"left_held", {{0, "L+"}, {0.6, "Lr"}, {2.0, "L-"}}, "0.30 seek- 0.90 seek- 1.50 seek- "},
+                      HoldCase{"left_tapped", {{0, "L+"}, {0.25, "L-"}}, "0.25 seek- "},
+                      HoldCase{"release_without_press", {{0, "R-"}, {1, "L-"}}, "0.00 seek+ 1.00 seek- "},
+                      HoldCase{"second_press_while_pending", {{0, "R+"}, {0.1, "R+"}, {0.2, "R-"}}, "0.20 seek+ "},
+                      HoldCase{"both_arrows_together",
+                               {{0, "R+"}, {0.05, "L+"}, {1.6, "L-"}, {2.0, "R-"}},
+                               "0.30 hold 0.35 seek- 0.95 seek- 1.55 seek- 2.00 release "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyTapTest, RightHoldShowsOnThePad) {
+    desk.keyDown(kc::right);
+    EXPECT_EQ(model().pressed.get(), Key(PadKey::right));
+    desk.advanceTo(0.299);
+    EXPECT_EQ(model().holding.get(), Key());
+    desk.advanceTo(0.3);
+    EXPECT_EQ(model().holding.get(), Key(PadKey::right));
+    desk.advanceTo(1.0);
+    desk.keyUp(kc::right);
+    EXPECT_EQ(model().pressed.get(), Key());
+    EXPECT_EQ(model().holding.get(), Key());
+    EXPECT_EQ(model().flash.get(), Key(PadKey::right));
+    desk.advanceTo(1.6);
+    EXPECT_EQ(model().flash.get(), Key());
+}
+
+TEST_F(KeyTapTest, ResetFromEveryState) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::SimDesktop&)> into;
+    };
+    const std::vector<Case> cases{
+        {"idle", [](auto&) {}},
+        {"right_pending", [](sim::SimDesktop& d) { d.keyDown(kc::right); }},
+        {"right_long", [](sim::SimDesktop& d) { d.keyDown(kc::right), d.advance(0.4); }},
+        {"left_pending", [](sim::SimDesktop& d) { d.keyDown(kc::left); }},
+        {"left_repeating", [](sim::SimDesktop& d) { d.keyDown(kc::left), d.advance(1.0); }},
+        {"both", [](sim::SimDesktop& d) { d.keyDown(kc::left), d.keyDown(kc::right), d.advance(0.7); }},
+    };
+    for (const auto& c : cases) {
+        restart();
+        startProgram();
+        c.into(desk);
+        keyTap().reset();
+        EXPECT_FALSE(keyTap().rightLong || keyTap().leftLong) << c.name;
+        EXPECT_FALSE(keyTap().rightTimer || keyTap().leftTimer || keyTap().leftRepeat) << c.name;
+        EXPECT_EQ(model().pressed.get(), Key()) << c.name;
+        EXPECT_EQ(model().holding.get(), Key()) << c.name;
+        std::size_t before = desk.posted().size();
+        desk.advance(5);
+        // Only gestures already running may finish; nothing new starts.
+        for (std::size_t i = before; i < desk.posted().size(); ++i)
+            EXPECT_FALSE(desk.posted()[i].kind == sim::Posted::Kind::mouse &&
+                         desk.posted()[i].mouseType == platform::MouseType::leftDown)
+                << c.name << sim::describe(desk.posted()[i]);
+        EXPECT_EQ(desk.liveTimers(), 0u) << c.name;
+        EXPECT_FALSE(desk.leftButtonHeld()) << c.name;
+    }
+}
+
+TEST_F(KeyTapTest, LosingTheFrontDuringAHoldReleasesTheButtonAndTheReleasePasses) {
+    desk.keyDown(kc::right);
+    desk.advanceTo(0.5);
+    activateOther();
+    EXPECT_FALSE(desk.leftButtonHeld());
+    EXPECT_FALSE(desk.keyUp(kc::right));
+    EXPECT_EQ(desk.delivered().back().frontmost, otherPid);
+    desk.advance(2);
+    EXPECT_EQ(gestures(), "0.30 hold 0.50 release ");
+}
+
+// --- the tap itself -----------------------------------------------------------------
+
+TEST_F(KeyTapTest, TheSystemDisablingTheTapIsUndoneByTheCallback) {
+    for (uint32_t reason : {platform::event_type::tapDisabledByTimeout, platform::event_type::tapDisabledByUserInput}) {
+        desk.disableTap(reason);
+        EXPECT_TRUE(desk.tapOn());
+        EXPECT_TRUE(desk.keyDown(kc::space));
+    }
+    EXPECT_EQ(desk.tapsCreated(), 1);
+    EXPECT_TRUE(keyTap().start());  // already installed: nothing new
+    EXPECT_EQ(desk.tapsCreated(), 1);
+}
+
+TEST_F(KeyTapTest, CallbackWithoutUserInfoPassesTheEvent) {
+    platform::Event e;
+    e.keycode = kc::down;
+    EXPECT_EQ(keyTapCallback(nullptr, platform::event_type::keyDown, &e, nullptr), &e);
+    EXPECT_TRUE(desk.posted().empty());
+}
+
+TEST(KeyTapStartTest, WithoutThePermissionNothingIsInstalled) {
+    sim::SimDesktop desk;
+    Context context(desk.platform());
+    desk.setTrusted(false);
+    EXPECT_FALSE(KeyTap::shared().start());
+    EXPECT_FALSE(KeyTap::shared().tap);
+    EXPECT_FALSE(KeyTap::shared().source);
+    EXPECT_FALSE(desk.tapInstalled());
+    desk.setTrusted(true);
+    EXPECT_TRUE(KeyTap::shared().start());
+    EXPECT_TRUE(desk.tapInstalled());
+    EXPECT_TRUE(desk.tapOn());
+}
+
+// --- a random stream of input -----------------------------------------------------------
+//
+// Whatever the order of presses, repeats, releases, side buttons, hotkeys, focus
+// changes and waits: once every key is up, focus has gone and time has run out,
+// no synthetic button is held, nothing is lit as pressed or held, and no
+// key-handling timer is left.
+
+TEST_F(KeyTapTest, RandomStreamsLeaveNothingBehind) {
+    const int64_t keys[] = {kc::left, kc::right, kc::up, kc::down, kc::space, kc::f, kc::m, 0};
+    std::mt19937 random(20261216);
+    int runsWithAHold = 0;
+    for (int run = 0; run < 2000; ++run) {
+        restart();
+        startProgram();
+        desk.clearRecords();
+        std::set<int64_t> downKeys;
+        const int length = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) {
+            int64_t key = keys[random() % std::size(keys)];
+            uint64_t flags = random() % 6 == 0 ? ef::control | ef::option : (random() % 8 == 0 ? ef::shift : 0);
+            switch (random() % 9) {
+                case 0:
+                case 1:
+                    desk.keyDown(key, flags, downKeys.count(key) > 0);
+                    downKeys.insert(key);
+                    break;
+                case 2:
+                case 3:
+                    desk.keyUp(key, flags);
+                    downKeys.erase(key);
+                    break;
+                case 4: (random() % 2 ? desk.buttonDown(random() % 2 + 3) : desk.buttonUp(random() % 2 + 3)); break;
+                case 5: random() % 2 ? desk.activate(mirrorPid) : activateOther(); break;
+                default: desk.advance((random() % 700) / 1000.0); break;
+            }
+        }
+        for (int64_t key : downKeys) desk.keyUp(key);
+        activateOther();
+        desk.advance(10);
+        ASSERT_FALSE(desk.leftButtonHeld()) << "run " << run;
+        ASSERT_EQ(model().pressed.get(), Key()) << "run " << run;
+        ASSERT_EQ(model().holding.get(), Key()) << "run " << run;
+        ASSERT_FALSE(keyTap().rightTimer || keyTap().leftTimer || keyTap().leftRepeat) << "run " << run;
+        ASSERT_FALSE(Actions::shared().holding || Actions::shared().swiping || Actions::shared().seeking) << run;
+        ASSERT_EQ(desk.pendingActions(), 0u) << "run " << run;
+        ASSERT_EQ(desk.liveTimers(), 0u) << "run " << run;
+        runsWithAHold += gestures().find("hold") != std::string::npos;
+    }
+    EXPECT_GT(runsWithAHold, 50);  // the streams do reach the long press
+}
+
+}  // namespace
+}  // namespace zembrin::testing

@@ -1,0 +1,48 @@
+#include "App.h"
+#include "Fixture.h"
+#include "Mirror.h"
+
+namespace zembrin::testing {
+namespace {
+
+class PermissionsTest : public ZembrinTest {};
+
+TEST_F(PermissionsTest, OpenMirroringDoesNothingWhenTheAppIsNotInstalled) {
+    Permissions::openMirroring();
+    EXPECT_TRUE(desk.openedApplications().empty());
+    EXPECT_TRUE(desk.openedURLs().empty());
+    EXPECT_FALSE(desk.frontmostPid());
+}
+
+TEST_F(PermissionsTest, OpenMirroringLaunchesOrBringsForwardTheInstalledApp) {
+    const std::string location = "/Applications/iPhone Mirroring.app";
+    desk.install(std::string(Mirror::bundleIdentifier), location);
+    MirrorState::shared().start();
+
+    Permissions::openMirroring();  // not running: launched
+    EXPECT_EQ(desk.openedApplications(), std::vector<std::string>{location});
+    EXPECT_TRUE(MirrorState::shared().isRunning);
+    EXPECT_TRUE(MirrorState::shared().isFront);
+
+    activateOther();
+    Permissions::openMirroring();  // running in the background: brought forward, not launched again
+    EXPECT_TRUE(MirrorState::shared().isFront);
+    EXPECT_EQ(desk.runningApplications(Mirror::bundleIdentifier).size(), 1u);
+}
+
+TEST_F(PermissionsTest, RequestAccessibilityPromptsAndOpensTheSettingsPageEvenWhenTrusted) {
+    for (bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        desk.setTrusted(trusted);
+        const int prompts = desk.prompts();
+        const auto opened = desk.openedURLs().size();
+        Permissions::requestAccessibility();
+        EXPECT_EQ(desk.prompts(), prompts + (trusted ? 0 : 1));
+        ASSERT_EQ(desk.openedURLs().size(), opened + 1);
+        EXPECT_EQ(desk.openedURLs().back(),
+                  "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+    }
+}
+
+}  // namespace
+}  // namespace zembrin::testing
