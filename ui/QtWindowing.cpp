@@ -20,8 +20,8 @@ std::unique_ptr<platform::PanelWindow> QtWindowing::createConsolePanel(platform:
 std::unique_ptr<platform::OnboardingWindow> QtWindowing::createOnboardingWindow(platform::Rect contentRect,
                                                                                 const std::string& title,
                                                                                 std::function<void()> onAppear) {
-    // The onboarding state may be made together with its window: look it up
-    // when asked, not now.
+    // The step is read from the controller's view state when drawing, so the
+    // window never holds on to it.
     OnboardingWindow::Source source{
         [] {
             auto* view = OnboardingController::shared().view();
@@ -35,10 +35,14 @@ std::unique_ptr<platform::OnboardingWindow> QtWindowing::createOnboardingWindow(
     window->observe(*ConsoleController::shared().model);
     window->observe(MirrorState::shared());
     window->observe(Settings::shared());
-    OnboardingWindow* raw = window.get();
-    QObject::connect(raw, &OnboardingWindow::appeared, raw, [raw] {
-        if (auto* view = OnboardingController::shared().view()) raw->observe(*view);
-    });
+    if (auto* view = OnboardingController::shared().view()) {
+        window->observe(*view);
+    } else {
+        OnboardingWindow* raw = window.get();
+        QObject::connect(raw, &OnboardingWindow::appeared, raw, [raw] {
+            if (auto* view = OnboardingController::shared().view()) raw->observe(*view);
+        });
+    }
     return window;
 }
 
