@@ -161,6 +161,11 @@ TEST_F(LooksTest, consoleFreshWithDefaultSettings) {
     EXPECT_EQ(look, (ConsoleLook{1, 1, true, true, "· 红果短剧", Tone::secondary, true, 0.07, false}));
 }
 
+TEST_F(LooksTest, headerNamesTheProfilesApp) {
+    Settings::shared().profile.name = "测试App";
+    EXPECT_EQ(consoleLook(*model, Settings::shared()).appName, "· 测试App");
+}
+
 TEST_F(LooksTest, interceptionOffDimsThePadAndLetsTheMouseThrough) {
     Settings::shared().enabled = false;
     ConsoleLook look = consoleLook(*model, Settings::shared());

@@ -14,6 +14,7 @@
 #include "PadView.h"
 #include "QtWindowing.h"
 #include "UiFixture.h"
+#include "VisualEffectBackground.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -82,6 +83,10 @@ TEST_F(X11Focus, panelShowsAndTakesClicksWithoutTakingTheFocus) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display(), static_cast<Window>(panel.winId()), &attributes);
     EXPECT_TRUE(attributes.override_redirect) << "the panel is left to the window manager";
+    // Xvfb composites nothing: an opaque card with its corners cut off.
+    EXPECT_EQ(VisualEffectBackground::modeFor(&panel), VisualEffectBackground::Mode::opaque);
+    EXPECT_FALSE(panel.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(panel.mask().contains(QPoint(130, 100)));
     EXPECT_EQ(panel.geometry().topLeft(), QPoint(414, 500 - int(size.height)));
 
     QTest::qWait(100);
