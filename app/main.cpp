@@ -28,13 +28,7 @@
 #include "app/Options.h"
 #include "ui/Tray.h"
 
-#if __has_include("ui/QtWindowing.h")
 #include "ui/QtWindowing.h"
-using Windowing = zembrin::ui::QtWindowing;
-#else
-#include "app/StandInWindowing.h"
-using Windowing = zembrin::app::StandInWindowing;
-#endif
 
 namespace {
 
@@ -107,7 +101,7 @@ int main(int argc, char** argv) {
     x11::Events events(*connection, &qtplatform::Displays::originOfPrimary);
     x11::Windows windows(*connection, std::string(Mirror::bundleIdentifier), options.mirrorClass,
                          x11::LaunchCommand{options.mirrorCommand}, &qtplatform::Displays::originOfPrimary);
-    Windowing windowing;
+    ui::QtWindowing windowing;
     platform::Platform platform{events, windows, windows, windows, defaults, displays, loop, windowing};
     Context context(platform);
     ZembrinApp zembrin;

@@ -51,9 +51,7 @@ struct Rect {
     double width() const { return size.width; }
     double height() const { return size.height; }
     /// Left and top (min) edges included, right and bottom (max) edges excluded.
-    bool contains(Point p) const {
-        return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
-    }
+    bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
     /// The rectangle shrunk by dx and dy on each side.
     Rect insetBy(double dx, double dy) const {
         return {{origin.x + dx, origin.y + dy}, {size.width - 2 * dx, size.height - 2 * dy}};

@@ -17,10 +17,10 @@ public:
     static KeyTap& shared();
 
     /// Key down, key up, other-button down, other-button up.
-    static constexpr uint64_t eventMask =
-        platform::eventMaskBit(platform::event_type::keyDown) | platform::eventMaskBit(platform::event_type::keyUp) |
-        platform::eventMaskBit(platform::event_type::otherMouseDown) |
-        platform::eventMaskBit(platform::event_type::otherMouseUp);
+    static constexpr uint64_t eventMask = platform::eventMaskBit(platform::event_type::keyDown) |
+                                          platform::eventMaskBit(platform::event_type::keyUp) |
+                                          platform::eventMaskBit(platform::event_type::otherMouseDown) |
+                                          platform::eventMaskBit(platform::event_type::otherMouseUp);
     static constexpr double leftRepeatInterval = 0.6;
 
     std::optional<platform::TapPort> tap;

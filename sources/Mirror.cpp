@@ -27,9 +27,11 @@ std::optional<Rect> axFrame(platform::ProcessId pid) {
     auto& ax = os().accessibility;
     auto application = ax.createApplication(pid);
     std::optional<platform::AXValue> window;
-    if (ax.copyAttributeValue(application, platform::ax_attribute::focusedWindow, window) != platform::ax_error::success) {
+    if (ax.copyAttributeValue(application, platform::ax_attribute::focusedWindow, window) !=
+        platform::ax_error::success) {
         window.reset();
-        if (ax.copyAttributeValue(application, platform::ax_attribute::mainWindow, window) != platform::ax_error::success)
+        if (ax.copyAttributeValue(application, platform::ax_attribute::mainWindow, window) !=
+            platform::ax_error::success)
             return std::nullopt;
     }
     if (!window || ax.typeId(*window) != ax.elementTypeId()) return std::nullopt;
@@ -80,7 +82,8 @@ std::optional<Rect> windowListFrame(platform::ProcessId pid) {
         const auto& window = *entry;
         auto owner = window.find(platform::window_key::ownerPID);
         if (owner == window.end()) continue;
-        auto ownerPid = exactInteger(owner->second, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        auto ownerPid =
+            exactInteger(owner->second, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         if (!ownerPid || *ownerPid != pid) continue;
 
         auto layer = window.find(platform::window_key::layer);

@@ -1,9 +1,9 @@
 #include "ui/Tray.h"
 
+#include "ui/GlyphPainter.h"
+
 #include <QActionGroup>
 #include <QApplication>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <cstdio>
 
@@ -12,30 +12,7 @@
 
 namespace zembrin::ui {
 
-QIcon Tray::glyphIcon(const QColor& color) {
-    QIcon icon;
-    for (int size : {16, 18, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / Glyph::canvasSize, size / Glyph::canvasSize);
-        QPen pen(color, Glyph::lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        QPainterPath path;
-        for (const auto& chevron : Glyph::chevrons) {
-            path.moveTo(chevron.from.x, chevron.from.y);
-            path.lineTo(chevron.apex.x, chevron.apex.y);
-            path.lineTo(chevron.to.x, chevron.to.y);
-        }
-        painter.drawPath(path);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(QRectF(Glyph::dot.minX(), Glyph::dot.minY(), Glyph::dot.width(), Glyph::dot.height()));
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
+QIcon Tray::glyphIcon(const QColor& color) { return GlyphPainter::icon(color); }
 
 Tray::Tray() {
     repaintIcon();

@@ -19,8 +19,7 @@ public:
     bool valid = true;
 };
 
-SimDesktop::SimDesktop()
-    : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {
+SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {
     // One 1440 × 900 display with a 25-point menu bar, as a plain laptop has.
     displays_ = {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}};
     mainDisplay_ = 0;
@@ -101,7 +100,8 @@ std::shared_ptr<RepeatingTimer> SimDesktop::scheduleRepeating(double interval, s
         timer->action();
     };
     int64_t first = nowNanos_ + timer->interval;
-    enqueue(first, [tick, first] { (*tick)(first); }, nullptr, true);
+    enqueue(
+        first, [tick, first] { (*tick)(first); }, nullptr, true);
     return timer;
 }
 

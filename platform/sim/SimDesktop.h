@@ -33,10 +33,10 @@ struct Posted {
     double time = 0;
     Kind kind = Kind::warp;
     platform::MouseType mouseType = platform::MouseType::leftDown;  // mouse only
-    Point point;                                                     // mouse and warp: the target; scroll: the cursor
-    int32_t delta = 0;                                               // scroll only
-    Point cursor;                                                    // cursor after the event
-    bool inCallback = false;                                         // posted while the tap callback ran
+    Point point;                                                    // mouse and warp: the target; scroll: the cursor
+    int32_t delta = 0;                                              // scroll only
+    Point cursor;                                                   // cursor after the event
+    bool inCallback = false;                                        // posted while the tap callback ran
 };
 
 /// An input event that passed the tap and reached the frontmost application.
@@ -295,7 +295,8 @@ private:
 
     std::vector<SimWindow> windows_;
     uint64_t nextWindowId_ = 100;
-    std::map<std::tuple<ProcessId, uint64_t, std::string>, std::pair<platform::AXError, std::optional<platform::AXValue>>>
+    std::map<std::tuple<ProcessId, uint64_t, std::string>,
+             std::pair<platform::AXError, std::optional<platform::AXValue>>>
         axOverrides_;
     std::vector<std::pair<platform::AXElement, std::string>> axQueries_;
     std::optional<std::optional<std::vector<platform::WindowListEntry>>> windowListOverride_;

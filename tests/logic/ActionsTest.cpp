@@ -224,8 +224,7 @@ TEST_F(ActionsTest, HoldPressesAtTheHoldPointAndReleasesWhereTheCursorIs) {
     desk.moveCursor({445, 460});  // the user nudges the mouse
     actions().holdEnd();
     actions().holdEnd();  // end without a hold does nothing
-    EXPECT_TIMELINE(desk.posted(), {0, 'W', 440, 450}, {0, 'D', 440, 450}, {0.5, 'U', 445, 460},
-                    {0.5, 'W', 900, 700});
+    EXPECT_TIMELINE(desk.posted(), {0, 'W', 440, 450}, {0, 'D', 440, 450}, {0.5, 'U', 445, 460}, {0.5, 'W', 900, 700});
     EXPECT_FALSE(desk.leftButtonHeld());
     EXPECT_FALSE(actions().holdRestore);
 }

@@ -45,10 +45,10 @@ protected:
     std::optional<Context> context;
 };
 
-#define EXPECT_TIMELINE(actual, ...)                                                          \
-    do {                                                                                      \
+#define EXPECT_TIMELINE(actual, ...)                                                        \
+    do {                                                                                    \
         auto report_ = sim::compareTimeline((actual), std::vector<sim::Step>{__VA_ARGS__}); \
-        EXPECT_TRUE(report_.empty()) << report_;                                              \
+        EXPECT_TRUE(report_.empty()) << report_;                                            \
     } while (0)
 
 }  // namespace zembrin::testing

@@ -112,9 +112,9 @@ TEST_F(KeyTapTest, EachPadKeyOnTheKeyboard) {
         PadKey key;
         int64_t swipes;
     };
-    for (const Case& c : {Case{kc::up, "0.00 swipe- ", PadKey::up, 0}, Case{kc::down, "0.00 swipe+ ", PadKey::down, 1},
-                          Case{kc::space, "0.00 click ", PadKey::play, 0},
-                          Case{kc::f, "0.00 click ", PadKey::clean, 0}}) {
+    for (const Case& c :
+         {Case{kc::up, "0.00 swipe- ", PadKey::up, 0}, Case{kc::down, "0.00 swipe+ ", PadKey::down, 1},
+          Case{kc::space, "0.00 click ", PadKey::play, 0}, Case{kc::f, "0.00 click ", PadKey::clean, 0}}) {
         restart();
         startProgram();
         desk.clearRecords();
@@ -176,26 +176,27 @@ TEST_P(ClaimTest, Rule) {
 constexpr uint32_t kDown = platform::event_type::keyDown, kUp = platform::event_type::keyUp,
                    bDown = platform::event_type::otherMouseDown, bUp = platform::event_type::otherMouseUp;
 
-INSTANTIATE_TEST_SUITE_P(
-    KeyTap, ClaimTest,
-    ::testing::Values(ClaimCase{"claimed", true, true, kDown, kc::down, 0, true},
-                      ClaimCase{"interception_off", false, true, kDown, kc::down, 0, false},
-                      ClaimCase{"not_frontmost", true, false, kDown, kc::down, 0, false},
-                      ClaimCase{"command", true, true, kDown, kc::down, ef::command, false},
-                      ClaimCase{"option", true, true, kDown, kc::space, ef::option, false},
-                      ClaimCase{"control", true, true, kDown, kc::left, ef::control, false},
-                      ClaimCase{"shift", true, true, kUp, kc::right, ef::shift, false},
-                      ClaimCase{"arrow_group_flags_ignored", true, true, kDown, kc::up, ef::function | ef::numericPad, true},
-                      ClaimCase{"unknown_key", true, true, kDown, 0 /* A */, 0, false},
-                      ClaimCase{"unknown_key_release", true, true, kUp, 12, 0, false},
-                      ClaimCase{"release_of_F", true, true, kUp, kc::f, 0, true},
-                      ClaimCase{"middle_button", true, true, bDown, 2, 0, false},
-                      ClaimCase{"next_button_press", true, true, bDown, 3, 0, true},
-                      ClaimCase{"prev_button_release", true, true, bUp, 4, 0, true},
-                      ClaimCase{"side_button_with_modifier", true, true, bDown, 4, ef::command, true},
-                      ClaimCase{"side_button_not_front", true, false, bDown, 3, 0, false},
-                      ClaimCase{"button_5", true, true, bDown, 5, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KeyTap, ClaimTest,
+                         ::testing::Values(ClaimCase{"claimed", true, true, kDown, kc::down, 0, true},
+                                           ClaimCase{"interception_off", false, true, kDown, kc::down, 0, false},
+                                           ClaimCase{"not_frontmost", true, false, kDown, kc::down, 0, false},
+                                           ClaimCase{"command", true, true, kDown, kc::down, ef::command, false},
+                                           ClaimCase{"option", true, true, kDown, kc::space, ef::option, false},
+                                           ClaimCase{"control", true, true, kDown, kc::left, ef::control, false},
+                                           ClaimCase{"shift", true, true, kUp, kc::right, ef::shift, false},
+                                           ClaimCase{"arrow_group_flags_ignored", true, true, kDown, kc::up,
+                                                     ef::function | ef::numericPad, true},
+                                           ClaimCase{"unknown_key", true, true, kDown, 0 /* A */, 0, false},
+                                           ClaimCase{"unknown_key_release", true, true, kUp, 12, 0, false},
+                                           ClaimCase{"release_of_F", true, true, kUp, kc::f, 0, true},
+                                           ClaimCase{"middle_button", true, true, bDown, 2, 0, false},
+                                           ClaimCase{"next_button_press", true, true, bDown, 3, 0, true},
+                                           ClaimCase{"prev_button_release", true, true, bUp, 4, 0, true},
+                                           ClaimCase{"side_button_with_modifier", true, true, bDown, 4, ef::command,
+                                                     true},
+                                           ClaimCase{"side_button_not_front", true, false, bDown, 3, 0, false},
+                                           ClaimCase{"button_5", true, true, bDown, 5, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyTapTest, SideButtonsGoThroughTheRemoteOnPressOnly) {
     desk.buttonDown(3);
@@ -239,7 +240,7 @@ TEST_P(HotkeyTest, Rule) {
     bool swallowed = desk.keyDown(kc::m, GetParam().flags, GetParam().autorepeat);
     EXPECT_EQ(Settings::shared().enabled.get(), GetParam().toggles);
     EXPECT_EQ(swallowed, GetParam().toggles || GetParam().autorepeat);
-    EXPECT_FALSE(seenInsideCallback);  // the switch runs after the callback has returned
+    EXPECT_FALSE(seenInsideCallback);                   // the switch runs after the callback has returned
     EXPECT_FALSE(desk.keyUp(kc::m, GetParam().flags));  // the release passes
 }
 
@@ -303,17 +304,17 @@ TEST_P(HoldTest, Timeline) {
 
 INSTANTIATE_TEST_SUITE_P(
     KeyTap, HoldTest,
-    ::testing::Values(
-        HoldCase{"right_tapped", {{0, "R+"}, {0.1, "R-"}}, "0.10 seek+ "},
-        HoldCase{"right_held", {{0, "R+"}, {0.2, "Rr"}, {0.5, "Rr"}, {1.0, "R-"}}, "0.30 hold 1.00 release "},
-        HoldCase{"right_released_at_the_threshold", {{0, "R+"}, {0.3, "R-"}}, "0.30 hold 0.30 release "},
-        HoldCase{"left_held", {{0, "L+"}, {0.6, "Lr"}, {2.0, "L-"}}, "0.30 seek- 0.90 seek- 1.50 seek- "},
-        HoldCase{"left_tapped", {{0, "L+"}, {0.25, "L-"}}, "0.25 seek- "},
-        HoldCase{"release_without_press", {{0, "R-"}, {1, "L-"}}, "0.00 seek+ 1.00 seek- "},
-        HoldCase{"second_press_while_pending", {{0, "R+"}, {0.1, "R+"}, {0.2, "R-"}}, "0.20 seek+ "},
-        HoldCase{"both_arrows_together",
-                 {{0, "R+"}, {0.05, "L+"}, {1.6, "L-"}, {2.0, "R-"}},
-                 "0.30 hold 0.35 seek- 0.95 seek- 1.55 seek- 2.00 release "}),
+    ::testing::Values(HoldCase{"right_tapped", {{0, "R+"}, {0.1, "R-"}}, "0.10 seek+ "},
+                      HoldCase{
+                          "right_held", {{0, "R+"}, {0.2, "Rr"}, {0.5, "Rr"}, {1.0, "R-"}}, "0.30 hold 1.00 release "},
+                      HoldCase{"right_released_at_the_threshold", {{0, "R+"}, {0.3, "R-"}}, "0.30 hold 0.30 release "},
+                      HoldCase{"left_held", {{0, "L+"}, {0.6, "Lr"}, {2.0, "L-"}}, "0.30 seek- 0.90 seek- 1.50 seek- "},
+                      HoldCase{"left_tapped", {{0, "L+"}, {0.25, "L-"}}, "0.25 seek- "},
+                      HoldCase{"release_without_press", {{0, "R-"}, {1, "L-"}}, "0.00 seek+ 1.00 seek- "},
+                      HoldCase{"second_press_while_pending", {{0, "R+"}, {0.1, "R+"}, {0.2, "R-"}}, "0.20 seek+ "},
+                      HoldCase{"both_arrows_together",
+                               {{0, "R+"}, {0.05, "L+"}, {1.6, "L-"}, {2.0, "R-"}},
+                               "0.30 hold 0.35 seek- 0.95 seek- 1.55 seek- 2.00 release "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyTapTest, RightHoldShowsOnThePad) {

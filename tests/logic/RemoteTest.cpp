@@ -41,8 +41,7 @@ TEST_P(RemoteTest, WithoutTheMirroringAppOnlyThePadReacts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Remote, RemoteTest,
-                         ::testing::Values(RemoteCase{"up", PadKey::up, 22, 0},
-                                           RemoteCase{"down", PadKey::down, 22, 1},
+                         ::testing::Values(RemoteCase{"up", PadKey::up, 22, 0}, RemoteCase{"down", PadKey::down, 22, 1},
                                            RemoteCase{"left", PadKey::left, 16, 0},
                                            RemoteCase{"right", PadKey::right, 16, 0},
                                            RemoteCase{"play", PadKey::play, 4, 0},

@@ -70,10 +70,10 @@ TEST_F(SettingsTest, EverySwitchWritesItsOwnKey) {
     s.showSystemKeys = false;
     s.onboarded = true;
     EXPECT_EQ(desk.defaultsWrites(), (std::vector<std::pair<std::string, bool>>{{"enabled", false},
-                                                                                 {"showConsole", false},
-                                                                                 {"dockLeft", true},
-                                                                                 {"showSystemKeys", false},
-                                                                                 {"onboarded", true}}));
+                                                                                {"showConsole", false},
+                                                                                {"dockLeft", true},
+                                                                                {"showSystemKeys", false},
+                                                                                {"onboarded", true}}));
 }
 
 // A value that another program stored with another type is read by the store's
@@ -93,21 +93,22 @@ TEST_P(ForeignValueTest, ReadByTheBooleanRule) {
     EXPECT_TRUE(desk.defaultsWrites().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, ForeignValueTest,
-    ::testing::Values(ForeignValue{"int_zero", int64_t{0}, false}, ForeignValue{"int_two", int64_t{2}, true},
-                      ForeignValue{"int_negative", int64_t{-1}, true}, ForeignValue{"real_zero", 0.0, false},
-                      ForeignValue{"real_half", 0.5, true}, ForeignValue{"text_YES", std::string("YES"), true},
-                      ForeignValue{"text_true", std::string("true"), true},
-                      ForeignValue{"text_false", std::string("false"), false},
-                      ForeignValue{"text_no", std::string("no"), false},
-                      ForeignValue{"text_spaced_one", std::string("  1"), true},
-                      ForeignValue{"text_signed_y", std::string("+y"), true},
-                      ForeignValue{"text_zero_seven", std::string("007"), true},
-                      ForeignValue{"text_zero", std::string("0"), false},
-                      ForeignValue{"text_empty", std::string(""), false},
-                      ForeignValue{"list", std::vector<std::string>{"YES"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, ForeignValueTest,
+                         ::testing::Values(ForeignValue{"int_zero", int64_t{0}, false},
+                                           ForeignValue{"int_two", int64_t{2}, true},
+                                           ForeignValue{"int_negative", int64_t{-1}, true},
+                                           ForeignValue{"real_zero", 0.0, false}, ForeignValue{"real_half", 0.5, true},
+                                           ForeignValue{"text_YES", std::string("YES"), true},
+                                           ForeignValue{"text_true", std::string("true"), true},
+                                           ForeignValue{"text_false", std::string("false"), false},
+                                           ForeignValue{"text_no", std::string("no"), false},
+                                           ForeignValue{"text_spaced_one", std::string("  1"), true},
+                                           ForeignValue{"text_signed_y", std::string("+y"), true},
+                                           ForeignValue{"text_zero_seven", std::string("007"), true},
+                                           ForeignValue{"text_zero", std::string("0"), false},
+                                           ForeignValue{"text_empty", std::string(""), false},
+                                           ForeignValue{"list", std::vector<std::string>{"YES"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppProfileTest, BuiltInValues) {
     auto p = AppProfile::builtIn();

@@ -1,23 +1,19 @@
-// A plain stand-in for the Qt windowing of the views, used only while those
-// views are not part of the build: an empty frameless panel and a bare
-// onboarding window, so the program runs end to end.
+// The windowing services on Qt: the console panel hosting the console view,
+// the onboarding window drawing the onboarding state, activation and quitting.
 #pragma once
-
-#include <QWidget>
-#include <memory>
 
 #include "platform/Platform.h"
 
-namespace zembrin::app {
+namespace zembrin::ui {
 
-class StandInWindowing final : public platform::Windowing {
+class QtWindowing final : public platform::Windowing {
 public:
     std::unique_ptr<platform::PanelWindow> createConsolePanel(platform::Rect contentRect) override;
     std::unique_ptr<platform::OnboardingWindow> createOnboardingWindow(platform::Rect contentRect,
                                                                        const std::string& title,
                                                                        std::function<void()> onAppear) override;
-    void activateApplication() override {}
+    void activateApplication() override;
     void terminateApplication() override;
 };
 
-}  // namespace zembrin::app
+}  // namespace zembrin::ui

@@ -1,0 +1,256 @@
+// The views' looks as functions of the model, on the virtual clock.
+#include "Looks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "UiFixture.h"
+
+namespace zembrin::ui::testing {
+namespace {
+
+const char* keyName(PadKey key) {
+    static const char* names[] = {"up", "down", "left", "right", "play", "clean"};
+    return names[static_cast<int>(key)];
+}
+
+/// What differs from the pad at rest, in a few words: lit arrows, rings, a lit
+/// centre, bold captions (with *) and side titles. The numbers that go with each
+/// state are checked for every probe in padInvariants.
+std::string summary(const PadLook& look) {
+    std::ostringstream out;
+    for (PadKey key : {PadKey::up, PadKey::down, PadKey::left, PadKey::right}) {
+        if (look.arrow(key).lit) out << keyName(key) << ":lit ";
+        if (look.arrow(key).ringRunning) out << keyName(key) << ":ring ";
+    }
+    if (look.center.lit) out << "play:lit ";
+    for (const auto* c : {&look.top, &look.bottom})
+        if (c->bold) out << c->text << "* ";
+    for (const auto* s : {&look.left, &look.right})
+        if (s->bold || (s->title != "后退" && s->title != "快进")) out << s->title << (s->bold ? "* " : " ");
+    std::string text = out.str();
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
+void padInvariants(const PadLook& look) {
+    for (const ArrowLook& a : look.arrows) {
+        EXPECT_DOUBLE_EQ(a.fillOpacity, a.lit ? 0.24 : 0.001);
+        EXPECT_DOUBLE_EQ(a.scale, a.lit ? 0.9 : 1.0);
+    }
+    EXPECT_DOUBLE_EQ(look.center.fillOpacity, look.center.lit ? 0.26 : 0.1);
+    EXPECT_DOUBLE_EQ(look.center.shadowOpacity, look.center.lit ? 0.0 : 0.2);
+    EXPECT_DOUBLE_EQ(look.center.scale, look.center.lit ? 0.92 : 1.0);
+    for (const auto* c : {&look.top, &look.bottom}) EXPECT_EQ(c->tone, c->bold ? Tone::primary : Tone::secondary);
+    for (const auto* s : {&look.left, &look.right}) EXPECT_EQ(s->tone, s->bold ? Tone::primary : Tone::secondary);
+    EXPECT_EQ(look.left.hint, "按住连退");
+    EXPECT_EQ(look.right.hint, "按住 2×");
+}
+
+class LooksTest : public UiTest {
+public:
+    std::shared_ptr<ConsoleModel> model = std::make_shared<ConsoleModel>();
+
+    // What the arrow-key handling writes into the model (down, threshold, up).
+    void holdDown(PadKey key) {
+        model->pressed = key;
+        model->active = true;
+        model->scheduleIdle();
+    }
+};
+
+TEST_F(LooksTest, padAtRest) {
+    PadLook look = padLook(*model);
+    padInvariants(look);
+    EXPECT_EQ(summary(look), "");
+    EXPECT_EQ(look.top, (CaptionLook{"上一集", false, Tone::secondary}));
+    EXPECT_EQ(look.bottom, (CaptionLook{"下一集", false, Tone::secondary}));
+    EXPECT_EQ(look.left.title, "后退");
+    EXPECT_EQ(look.right.title, "快进");
+    for (const ArrowLook& a : look.arrows) EXPECT_EQ(a, (ArrowLook{false, 0.001, 1, false}));
+}
+
+struct Event {
+    double time;
+    std::function<void(LooksTest&)> action;
+};
+struct Probe {
+    double time;
+    std::string expected;
+};
+struct PadCase {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<Probe> probes;
+};
+
+class PadTimeline : public LooksTest, public ::testing::WithParamInterface<PadCase> {};
+
+TEST_P(PadTimeline, showsTheModelAsItChanges) {
+    const PadCase& c = GetParam();
+    std::size_t next = 0;
+    for (const Probe& probe : c.probes) {
+        while (next < c.events.size() && c.events[next].time <= probe.time) {
+            desk.advanceTo(c.events[next].time);
+            c.events[next].action(*this);
+            ++next;
+        }
+        desk.advanceTo(probe.time);
+        PadLook look = padLook(*model);
+        padInvariants(look);
+        EXPECT_EQ(summary(look), probe.expected) << "at " << probe.time << " s";
+    }
+}
+
+auto tap(PadKey key) {
+    return [key](LooksTest& t) { t.model->tap(key); };
+}
+auto press(PadKey key) {
+    return [key](LooksTest& t) { t.holdDown(key); };
+}
+auto hold(PadKey key) {
+    return [key](LooksTest& t) { t.model->holding = key; };
+}
+auto release(PadKey key) {
+    return [key](LooksTest& t) { t.model->release(key); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pad, PadTimeline,
+    ::testing::Values(
+        // The down arrow or a click on it: lit 0.12 s, caption bold 0.72 s.
+        PadCase{
+            "downTapped",
+            {{0, tap(PadKey::down)}},
+            {{0, "down:lit 下一集*"}, {0.11, "down:lit 下一集*"}, {0.13, "下一集*"}, {0.71, "下一集*"}, {0.73, ""}}},
+        // Right held 1 s: ring from the start, "2× 播放" from 0.3 s, bold until 1.6 s.
+        PadCase{"rightHeld",
+                {{0, press(PadKey::right)}, {0.3, hold(PadKey::right)}, {1.0, release(PadKey::right)}},
+                {{0, "right:lit right:ring 快进*"},
+                 {0.29, "right:lit right:ring 快进*"},
+                 {0.3, "right:lit right:ring 2× 播放*"},
+                 {0.99, "right:lit right:ring 2× 播放*"},
+                 {1.0, "快进*"},
+                 {1.59, "快进*"},
+                 {1.61, ""}}},
+        // Left let go after 0.2 s: the ring goes at once, the title never changes.
+        PadCase{"leftReleasedEarly",
+                {{0, press(PadKey::left)}, {0.2, release(PadKey::left)}},
+                {{0.1, "left:lit left:ring 后退*"}, {0.2, "后退*"}, {0.79, "后退*"}, {0.81, ""}}},
+        PadCase{"leftHeld",
+                {{0, press(PadKey::left)}, {0.3, hold(PadKey::left)}, {2.0, release(PadKey::left)}},
+                {{0.31, "left:lit left:ring 连退中*"}, {2.0, "后退*"}}},
+        // The centre lights for 0.12 s; no caption changes.
+        PadCase{"playTapped", {{0, tap(PadKey::play)}}, {{0, "play:lit"}, {0.13, ""}}},
+        // Up and down never ring, however long they are held.
+        PadCase{"upHeld", {{0, press(PadKey::up)}}, {{0, "up:lit 上一集*"}, {2.0, "up:lit 上一集*"}}},
+        // Clear screen has no element on the pad.
+        PadCase{"cleanTapped", {{0, tap(PadKey::clean)}}, {{0, ""}, {0.3, ""}}},
+        // A tap of another key takes over the press; the first key never glows.
+        PadCase{"upThenDown",
+                {{0, tap(PadKey::up)}, {0.05, tap(PadKey::down)}},
+                {{0.05, "down:lit 下一集*"}, {0.13, "down:lit 下一集*"}, {0.18, "下一集*"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- console
+
+TEST_F(LooksTest, consoleFreshWithDefaultSettings) {
+    ConsoleLook look = consoleLook(*model, Settings::shared());
+    EXPECT_EQ(look, (ConsoleLook{1, 1, true, true, "· 红果短剧", Tone::secondary, true, 0.07, false}));
+}
+
+TEST_F(LooksTest, headerNamesTheProfilesApp) {
+    Settings::shared().profile.name = "测试App";
+    EXPECT_EQ(consoleLook(*model, Settings::shared()).appName, "· 测试App");
+}
+
+TEST_F(LooksTest, interceptionOffDimsThePadAndLetsTheMouseThrough) {
+    Settings::shared().enabled = false;
+    ConsoleLook look = consoleLook(*model, Settings::shared());
+    EXPECT_DOUBLE_EQ(look.padOpacity, 0.35);
+    EXPECT_FALSE(look.padTakesMouse);
+    EXPECT_FALSE(look.switchOn);
+    EXPECT_DOUBLE_EQ(look.cardOpacity, 1);  // the rest of the card stays usable
+}
+
+TEST_F(LooksTest, listFollowsBothSwitches) {
+    struct Case {
+        bool showSystemKeys, showSystem, button, list;
+        double fill;
+    };
+    for (Case c : {Case{true, false, true, false, 0.07}, Case{true, true, true, true, 0.2},
+                   Case{false, true, false, false, 0.2}, Case{false, false, false, false, 0.07}}) {
+        Settings::shared().showSystemKeys = c.showSystemKeys;
+        model->showSystem = c.showSystem;
+        ConsoleLook look = consoleLook(*model, Settings::shared());
+        EXPECT_EQ(look.showListButton, c.button) << c.showSystemKeys << c.showSystem;
+        EXPECT_EQ(look.showList, c.list) << c.showSystemKeys << c.showSystem;
+        EXPECT_DOUBLE_EQ(look.listButtonFill, c.fill);
+    }
+}
+
+TEST_F(LooksTest, cleanButtonGlowsWithTheKey) {
+    model->tap(PadKey::clean);
+    EXPECT_EQ(consoleLook(*model, Settings::shared()).cleanTone, Tone::primary);
+    desk.advanceTo(0.71);
+    EXPECT_EQ(consoleLook(*model, Settings::shared()).cleanTone, Tone::primary);
+    desk.advanceTo(0.73);
+    EXPECT_EQ(consoleLook(*model, Settings::shared()).cleanTone, Tone::secondary);
+}
+
+TEST_F(LooksTest, idleCardDimsAndHoverBringsItBack) {
+    model->tap(PadKey::down);
+    desk.advanceTo(2.99);
+    EXPECT_DOUBLE_EQ(consoleLook(*model, Settings::shared()).cardOpacity, 1);
+    desk.advanceTo(3.0);
+    EXPECT_DOUBLE_EQ(consoleLook(*model, Settings::shared()).cardOpacity, 0.6);
+
+    model->hover(true);
+    EXPECT_DOUBLE_EQ(consoleLook(*model, Settings::shared()).cardOpacity, 1);
+    desk.advanceTo(10);  // still over the card: never idle
+    EXPECT_DOUBLE_EQ(consoleLook(*model, Settings::shared()).cardOpacity, 1);
+    model->hover(false);
+    desk.advanceTo(12.99);
+    EXPECT_DOUBLE_EQ(consoleLook(*model, Settings::shared()).cardOpacity, 1);
+    desk.advanceTo(13.0);
+    EXPECT_DOUBLE_EQ(consoleLook(*model, Settings::shared()).cardOpacity, 0.6);
+}
+
+// ------------------------------------------------------------- onboarding
+
+TEST(OnboardingLooks, stepsTable) {
+    using P = OnboardingLook::Picture;
+    struct Case {
+        int step;
+        std::array<MarkLook, 3> marks;
+        P picture;
+        const char* title;
+        const char* button;
+        bool prominent;
+    };
+    const MarkLook wideOn{22, true}, narrowOn{8, true}, narrowOff{8, false};
+    for (const Case& c : {
+             Case{0, {wideOn, narrowOff, narrowOff}, P::settingsRow, "打开「辅助功能」开关", "去打开", true},
+             Case{1, {narrowOn, wideOn, narrowOff}, P::phone, "打开 iPhone 镜像", "打开 iPhone 镜像", true},
+             Case{2, {narrowOn, narrowOn, wideOn}, P::swipeHint, "切到 iPhone 镜像，按一下 ↓", "跳过", false},
+             Case{3, {narrowOn, narrowOn, wideOn}, P::checkmark, "可以开始刷剧了", "完成", true},
+         }) {
+        OnboardingLook look = onboardingLook(c.step);
+        EXPECT_EQ(look.marks, c.marks) << "step " << c.step;
+        EXPECT_EQ(look.picture, c.picture) << "step " << c.step;
+        EXPECT_EQ(look.title, c.title);
+        EXPECT_EQ(look.button, c.button);
+        EXPECT_EQ(look.prominent, c.prominent) << "step " << c.step;
+    }
+}
+
+TEST(OnboardingLooks, outOfRangeStepsClamp) {
+    EXPECT_EQ(onboardingLook(-1).title, onboardingLook(0).title);
+    EXPECT_EQ(onboardingLook(9).title, onboardingLook(3).title);
+    EXPECT_EQ(onboardingLook(9).marks, onboardingLook(3).marks);
+}
+
+}  // namespace
+}  // namespace zembrin::ui::testing

@@ -1,0 +1,101 @@
+// The console panel window and the windowing services on Qt.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "ConsolePanel.h"
+#include "ConsoleView.h"
+#include "PadView.h"
+#include "QtWindowing.h"
+#include "UiFixture.h"
+
+namespace zembrin::ui::testing {
+namespace {
+
+class PanelTest : public UiTest {
+protected:
+    std::unique_ptr<platform::PanelWindow> made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
+    ConsolePanel& panel = dynamic_cast<ConsolePanel&>(*made);
+};
+
+TEST_F(PanelTest, createdHiddenAtTheContentRectHostingTheSharedModel) {
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(panel.frame(), (platform::Rect{{0, 0}, {260, 300}}));
+    ASSERT_NE(panel.content(), nullptr);
+    // The console view draws the controller's model: a tap there lights its pad.
+    ConsoleController::shared().model->tap(PadKey::down);
+    settle();
+    EXPECT_TRUE(panel.content()->pad()->look().arrow(PadKey::down).lit);
+}
+
+TEST_F(PanelTest, neverTakesTheFocusNorAppearsAsAnOrdinaryWindow) {
+    Qt::WindowFlags flags = panel.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    for (Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
+        EXPECT_TRUE(flags.testFlag(flag)) << flag;
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(panel.focusPolicy(), Qt::NoFocus);
+
+    // Whether a click moves the focus is up to the window system; the offscreen
+    // platform activates every window it shows, so that is checked under X11.
+    panel.orderFrontRegardless();
+    EXPECT_TRUE(panel.isVisible());
+    panel.orderOut();
+    EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(PanelTest, framesCrossInScreenCoordinates) {
+    QRect primary = QGuiApplication::primaryScreen()->geometry();
+    const double H = primary.height();
+    // Docked with its bottom edge 100 points above the display's bottom.
+    platform::Rect frame{{514, 100}, {260, 262}};
+    panel.setFrame(frame, true);
+    EXPECT_EQ(panel.frame(), frame);
+    EXPECT_EQ(panel.geometry(), QRect(primary.left() + 514, primary.top() + static_cast<int>(H - 100 - 262), 260, 262));
+    EXPECT_EQ(ConsolePanel::fromQt(ConsolePanel::toQt(frame)), frame);
+    // The content fills the panel.
+    EXPECT_EQ(panel.content()->geometry(), QRect(0, 0, 260, 262));
+}
+
+TEST_F(PanelTest, fittingSizeFollowsTheContent) {
+    platform::Size folded = panel.fittingSize();
+    EXPECT_EQ(folded.width, 260);
+    EXPECT_EQ(folded.height, panel.content()->sizeHint().height());
+    ConsoleController::shared().model->showSystem = true;
+    settle();
+    EXPECT_GT(panel.fittingSize().height, folded.height);
+    EXPECT_EQ(panel.fittingSize().width, 260);
+}
+
+TEST_F(UiTest, onboardingWindowIsFixedTitledAndOnlyHidesWhenClosed) {
+    int appeared = 0;
+    auto window = QtWindowing().createOnboardingWindow({{0, 0}, {460, 340}}, "欢迎使用Zembrin", [&] { ++appeared; });
+    auto& widget = dynamic_cast<QWidget&>(*window);
+    EXPECT_EQ(widget.windowTitle(), QStringLiteral("欢迎使用Zembrin"));
+    EXPECT_EQ(widget.size(), QSize(460, 340));
+    EXPECT_EQ(widget.minimumSize(), widget.maximumSize());  // not resizable
+    EXPECT_FALSE(widget.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(widget.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(widget.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(window->isVisible());
+
+    window->center();
+    QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(widget.geometry().center().x() - area.center().x()), 1);
+    EXPECT_LE(std::abs(widget.geometry().center().y() - area.center().y()), 1);
+
+    window->makeKeyAndOrderFront();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(appeared, 1);
+    widget.close();  // the title bar's close button
+    EXPECT_FALSE(window->isVisible());
+    window->makeKeyAndOrderFront();
+    EXPECT_EQ(appeared, 1);  // the view came on screen once; it is the same window
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace zembrin::ui::testing

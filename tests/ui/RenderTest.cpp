@@ -1,0 +1,205 @@
+// Offscreen renders: sizes and a few pixels per state. Every render is kept
+// under the build folder (tests/ui/renders) for people to look at.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "ConsoleView.h"
+#include "GlyphPainter.h"
+#include "OnboardingWindow.h"
+#include "PadView.h"
+#include "UiFixture.h"
+
+namespace zembrin::ui::testing {
+namespace {
+
+int lightness(QRgb c) { return (qRed(c) + qGreen(c) + qBlue(c)) / 3; }
+bool bluish(QRgb c) { return qBlue(c) > qRed(c) + 80 && qBlue(c) > qGreen(c) + 30; }
+bool greenish(QRgb c) { return qGreen(c) > qRed(c) + 60 && qGreen(c) > qBlue(c) + 40; }
+
+class PadRender : public UiTest {
+protected:
+    std::shared_ptr<ConsoleModel> model = std::make_shared<ConsoleModel>();
+    PadView pad{model};
+
+    QImage shot(const char* name) {
+        settle();
+        pad.finishAnimations();
+        QImage image = render(pad, Qt::white);
+        save(image, QStringLiteral("pad-") + QLatin1String(name));
+        return image;
+    }
+    static QPoint spot(PadKey key, QPointF offset) { return (PadView::buttonCentre(key) + offset).toPoint(); }
+};
+
+TEST_F(PadRender, statesOfTheArrowsRingAndCentre) {
+    QImage rest = shot("rest");
+    ASSERT_EQ(rest.size(), QSize(236, 192));
+    // Off the glyphs: inside the lower part of each button's circle.
+    // A lit arrow is scaled by 0.9, its ring with it: the ring's middle lies at 17.1.
+    const QPointF inside(0, 14), ringTop(0, -17), centreSide(-19, 0);
+    EXPECT_FALSE(bluish(rest.pixel(spot(PadKey::right, ringTop))));
+
+    model->tap(PadKey::down);
+    QImage down = shot("down-tapped");
+    EXPECT_LT(lightness(down.pixel(spot(PadKey::down, inside))),
+              lightness(rest.pixel(spot(PadKey::down, inside))) - 25);
+    EXPECT_EQ(down.pixel(spot(PadKey::up, inside)), rest.pixel(spot(PadKey::up, inside)));
+
+    at(0.2);  // the press is over; only the caption still glows
+    QImage glowing = shot("down-glowing");
+    EXPECT_EQ(glowing.pixel(spot(PadKey::down, inside)), rest.pixel(spot(PadKey::down, inside)));
+
+    at(1);
+    model->pressed = PadKey::right;
+    model->holding = PadKey::right;
+    QImage held = shot("right-held");
+    EXPECT_TRUE(bluish(held.pixel(spot(PadKey::right, ringTop))));
+    EXPECT_TRUE(bluish(held.pixel(spot(PadKey::right, QPointF(-17, 0)))));  // full ring: the far side too
+    QRectF caption = pad.sideCaptionRect(PadKey::right);
+    EXPECT_NE(held.copy(caption.toAlignedRect()), rest.copy(caption.toAlignedRect()));  // "2× 播放"
+
+    model->release(PadKey::right);
+    QImage released = shot("right-released");
+    EXPECT_FALSE(bluish(released.pixel(spot(PadKey::right, ringTop))));
+    EXPECT_EQ(released.pixel(spot(PadKey::right, inside)), rest.pixel(spot(PadKey::right, inside)));
+
+    model->tap(PadKey::play);
+    QImage play = shot("play-tapped");
+    EXPECT_LT(lightness(play.pixel(spot(PadKey::play, centreSide))),
+              lightness(rest.pixel(spot(PadKey::play, centreSide))) - 25);
+}
+
+TEST_F(PadRender, halfFilledRingCoversTheRightSideOnly) {
+    model->pressed = PadKey::left;
+    settle();
+    pad.finishAnimations();
+    // Half way: from the top clockwise, the right half of the ring is drawn.
+    const_cast<Tween&>(pad.ringTween(PadKey::left)).restart(0.5, 0.5, motion::instant);
+    QImage image = render(pad, Qt::white);
+    save(image, QStringLiteral("pad-left-ring-half"));
+    EXPECT_TRUE(bluish(image.pixel(spot(PadKey::left, QPointF(17, 0)))));
+    EXPECT_FALSE(bluish(image.pixel(spot(PadKey::left, QPointF(-17, 0)))));
+}
+
+class ConsoleRender : public UiTest {
+protected:
+    std::shared_ptr<ConsoleModel> model = std::make_shared<ConsoleModel>();
+    ConsoleView view{model, &Settings::shared()};
+
+    QImage shot(const char* name, const QColor& background = QColor(128, 128, 128)) {
+        settle();
+        view.finishAnimations();
+        view.resize(view.sizeHint());
+        QImage image = render(view, background);
+        save(image, QStringLiteral("console-") + QLatin1String(name));
+        return image;
+    }
+    QPoint padPoint(QPointF offset) const { return (view.layout().pad.center() + offset).toPoint(); }
+};
+
+TEST_F(ConsoleRender, cardSizesAndCorners) {
+    QImage rest = shot("rest");
+    EXPECT_EQ(rest.width(), 260);
+    EXPECT_GT(rest.height(), 192 + 10 + 12);
+    EXPECT_EQ(view.pad()->geometry(), QRect(12, view.layout().pad.top(), 236, 192));
+    // Rounded corners: the very corner shows the background, the card's inside does not.
+    EXPECT_EQ(rest.pixel(0, 0), QColor(128, 128, 128).rgb());
+    EXPECT_NE(rest.pixel(20, 20), QColor(128, 128, 128).rgb());
+
+    model->showSystem = true;
+    QImage open = shot("list-open");
+    EXPECT_EQ(open.width(), 260);
+    EXPECT_GT(open.height(), rest.height());
+    // The first key cap of the list is drawn on the card.
+    QPointF firstCap = view.layout().listOrigin + QPointF(3, 3);
+    EXPECT_LT(lightness(open.pixel(firstCap.toPoint())), lightness(open.pixel(QPoint(130, 5))) - 10);
+}
+
+TEST_F(ConsoleRender, interceptionOffDimsOnlyThePad) {
+    QImage on = shot("rest");
+    Settings::shared().enabled = false;
+    QImage off = shot("interception-off");
+    QPoint disc = padPoint(QPointF(-30, -30));  // on the disc, away from the buttons
+    QRgb backdrop = on.pixel(QPoint(130, 5));
+    EXPECT_LT(std::abs(lightness(off.pixel(disc)) - lightness(backdrop)),
+              std::abs(lightness(on.pixel(disc)) - lightness(backdrop)));
+    // The header keeps its full strength: the glyph's dot is as dark as before.
+    QPoint glyph = view.layout().glyph.center().toPoint();
+    EXPECT_EQ(off.pixel(glyph), on.pixel(glyph));
+}
+
+TEST_F(ConsoleRender, idleCardLetsMoreOfTheDesktopThrough) {
+    const QColor red(220, 0, 0);
+    QImage active = shot("active-on-red", red);
+    model->scheduleIdle();
+    at(3);
+    EXPECT_FALSE(model->active.get());
+    QImage idle = shot("idle-on-red", red);
+    QPoint inside(130, 5);
+    EXPECT_GT(qRed(idle.pixel(inside)) - qGreen(idle.pixel(inside)),
+              qRed(active.pixel(inside)) - qGreen(active.pixel(inside)) + 20);
+}
+
+TEST_F(ConsoleRender, darkPaletteDrawsLightInk) {
+    view.setPalette(qtPalette(true));
+    QImage dark = shot("dark", QColor(30, 30, 30));
+    QPoint glyph = view.layout().glyph.center().toPoint();
+    EXPECT_GT(lightness(dark.pixel(glyph)), 150);
+    EXPECT_LT(lightness(dark.pixel(QPoint(130, 5))), 90);
+}
+
+class OnboardingRender : public UiTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OnboardingRender, pageKeepsItsSizeAndShowsTheStep) {
+    int step = GetParam();
+    OnboardingWindow window({{0, 0}, {460, 340}}, "欢迎使用Zembrin", {}, {[step] { return step; }, {}});
+    window.refresh();
+    window.finishAnimations();
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    window.render(&image);
+    save(image, QStringLiteral("onboarding-step%1").arg(step));
+    ASSERT_EQ(image.size(), QSize(460, 340));
+
+    auto layout = window.layout();
+    EXPECT_EQ(layout.picture.height(), 150);
+    int current = std::min(step, 2);
+    for (int i = 0; i < 3; ++i) {
+        QRgb mark = image.pixel(layout.marks[i].center().toPoint());
+        EXPECT_EQ(bluish(mark), i <= step) << "mark " << i;
+        EXPECT_EQ(layout.marks[i].width(), i == current ? 22 : 8) << "mark " << i;
+    }
+    // Everything stays inside the page.
+    for (const QRectF& r : {layout.marks[0], layout.title, layout.button})
+        EXPECT_TRUE(QRectF(0, 0, 460, 340).contains(r)) << step;
+    QRgb button = image.pixel(layout.button.topLeft().toPoint() + QPoint(6, 14));
+    EXPECT_EQ(bluish(button), step != 2);  // the skip button is the plain one
+
+    QPointF c = layout.picture.center();
+    switch (step) {
+        case 1: EXPECT_TRUE(bluish(image.pixel((c + QPointF(-26 + 1.6, 0)).toPoint()))); break;  // phone outline
+        case 3: EXPECT_TRUE(greenish(image.pixel((c + QPointF(0, -30)).toPoint()))); break;
+        default: break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OnboardingRender, ::testing::Values(0, 1, 2, 3));
+
+TEST(GlyphRender, paintsTheDotAndChevronsOnTransparency) {
+    QImage glyph = GlyphPainter::image(Qt::black, 18);
+    ASSERT_EQ(glyph.size(), QSize(18, 18));
+    EXPECT_EQ(qAlpha(glyph.pixel(9, 9)), 255);  // the dot's centre
+    EXPECT_EQ(qAlpha(glyph.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(glyph.pixel(17, 17)), 0);
+    EXPECT_GT(qAlpha(glyph.pixel(9, 2)), 128);   // the up chevron's apex
+    EXPECT_GT(qAlpha(glyph.pixel(15, 9)), 128);  // the right one's
+    EXPECT_EQ(qAlpha(glyph.pixel(9, 5)), 0);     // between the chevron and the dot
+
+    QImage sharp = GlyphPainter::image(Qt::red, 18, 2);
+    EXPECT_EQ(sharp.size(), QSize(36, 36));
+    EXPECT_EQ(sharp.pixel(18, 18), QColor(Qt::red).rgba());
+    EXPECT_FALSE(GlyphPainter::icon(Qt::black).availableSizes().isEmpty());
+}
+
+}  // namespace
+}  // namespace zembrin::ui::testing

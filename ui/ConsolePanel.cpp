@@ -1,0 +1,94 @@
+#include "ConsolePanel.h"
+
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <cmath>
+
+#include "ConsoleView.h"
+#include "VisualEffectBackground.h"
+#include "X11Desktop.h"
+
+namespace zembrin::ui {
+
+Qt::WindowFlags ConsolePanel::panelFlags() {
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    // On X11 the panel bypasses the window manager: it is then on every
+    // workspace, in no taskbar or window cycle, immovable by the user, and a click
+    // on it never hands it the focus. A Tool window under a manager could still
+    // be focused, dragged or left on one workspace, depending on the manager.
+    if (X11Desktop::active()) flags |= Qt::X11BypassWindowManagerHint;
+    return flags;
+}
+
+ConsolePanel::ConsolePanel(platform::Rect contentRect, ConsoleView* content)
+    : QWidget(nullptr, panelFlags()), content_(content), frame_(contentRect) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Zembrin"));
+    VisualEffectBackground::prepare(this);
+    content_->setParent(this);
+    content_->setFocusPolicy(Qt::NoFocus);
+    content_->setBackdropMode(VisualEffectBackground::modeFor(this));
+    setGeometry(toQt(contentRect));
+}
+
+QRect ConsolePanel::toQt(platform::Rect frame) {
+    QRect primary;
+    if (auto* screen = QGuiApplication::primaryScreen()) primary = screen->geometry();
+    double H = primary.height();
+    // The global origin is the primary display's top-left; Qt's may be elsewhere.
+    double x = primary.left() + frame.minX();
+    double y = primary.top() + (H - frame.maxY());
+    return QRect(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
+                 static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height())));
+}
+
+platform::Rect ConsolePanel::fromQt(const QRect& rect) {
+    QRect primary;
+    if (auto* screen = QGuiApplication::primaryScreen()) primary = screen->geometry();
+    double H = primary.height();
+    double x = rect.left() - primary.left();
+    double yTop = rect.top() - primary.top();
+    return {{x, H - (yTop + rect.height())}, {static_cast<double>(rect.width()), static_cast<double>(rect.height())}};
+}
+
+void ConsolePanel::setFrame(platform::Rect frame, bool display) {
+    frame_ = frame;
+    setGeometry(toQt(frame));
+    // A hidden widget gets its resize event only when shown; the content must
+    // take the new size now, so a grab or a fitting-size check sees it.
+    content_->setGeometry(0, 0, width(), height());
+    if (display && QWidget::isVisible()) repaint();
+}
+
+void ConsolePanel::orderFrontRegardless() {
+    // Shown without activation (WA_ShowWithoutActivating), then raised above
+    // whatever came up since, which needs no focus either.
+    show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
+}
+
+void ConsolePanel::orderOut() { hide(); }
+
+platform::Size ConsolePanel::fittingSize() {
+    QSize size = content_->sizeHint();
+    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
+}
+
+void ConsolePanel::resizeEvent(QResizeEvent* event) {
+    content_->setGeometry(rect());
+    // Without a compositor the transparent corners would show black: cut them off.
+    if (VisualEffectBackground::modeFor(this) == VisualEffectBackground::Mode::opaque) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), ConsoleView::cornerRadius, ConsoleView::cornerRadius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+    QWidget::resizeEvent(event);
+}
+
+}  // namespace zembrin::ui

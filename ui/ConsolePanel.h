@@ -1,0 +1,46 @@
+// The console's floating panel: frameless, above normal windows, on every
+// workspace, never taking the keyboard focus and never activating the program,
+// so the mirroring window stays frontmost when the panel shows or is clicked.
+// The user cannot move it; placement alone does. Frames cross this class's edge
+// in screen coordinates (origin bottom-left of the primary display, y up).
+#pragma once
+
+#include <QWidget>
+
+#include "platform/Platform.h"
+
+namespace zembrin::ui {
+
+class ConsoleView;
+
+class ConsolePanel : public QWidget, public platform::PanelWindow {
+    Q_OBJECT
+public:
+    /// The window flags that keep the panel out of the focus chain and the window manager's way.
+    static Qt::WindowFlags panelFlags();
+
+    /// A hidden panel hosting content (taken over), at contentRect.
+    ConsolePanel(platform::Rect contentRect, ConsoleView* content);
+
+    platform::Rect frame() override { return frame_; }
+    void setFrame(platform::Rect frame, bool display) override;
+    bool isVisible() override { return QWidget::isVisible(); }
+    void orderFrontRegardless() override;
+    void orderOut() override;
+    platform::Size fittingSize() override;
+
+    ConsoleView* content() const { return content_; }
+
+    /// Screen rectangle → Qt's global rectangle, against the primary screen's height.
+    static QRect toQt(platform::Rect frame);
+    static platform::Rect fromQt(const QRect& rect);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ConsoleView* content_;
+    platform::Rect frame_;
+};
+
+}  // namespace zembrin::ui

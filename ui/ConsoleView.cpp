@@ -1,0 +1,261 @@
+#include "ConsoleView.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <algorithm>
+
+#include "GlyphPainter.h"
+#include "KeyCap.h"
+#include "KeyTap.h"
+#include "PadView.h"
+#include "Style.h"
+#include "Symbols.h"
+#include "SystemKeysView.h"
+
+namespace zembrin::ui {
+
+namespace {
+constexpr double headerSpacing = 6;
+constexpr double glyphSize = 13;
+constexpr double listButtonSize = 24;
+constexpr double cleanSpacing = 5;
+constexpr double listGap = 4;  // extra room above the list
+
+const QString toggleTip = QStringLiteral("开关快捷键（⌃⌥M）");
+const QString listTip = QStringLiteral("iPhone 镜像自带快捷键");
+
+double textHeight(const QFont& f) { return QFontMetricsF(f).height(); }
+double textWidth(const QFont& f, const QString& s) { return QFontMetricsF(f).horizontalAdvance(s); }
+QFont titleFont() { return systemFont(12, QFont::DemiBold); }
+QFont captionFont() { return systemFont(12); }
+}  // namespace
+
+ConsoleView::ConsoleView(std::shared_ptr<ConsoleModel> model, Settings* settings, QWidget* parent)
+    : QWidget(parent),
+      model_(model ? std::move(model) : ConsoleController::shared().model),
+      settings_(settings ? settings : &Settings::shared()),
+      perform_([](PadKey key) { Remote::perform(key); }),
+      scheduler_(this, [this] { refresh(); }) {
+    look_ = consoleLook(*model_, *settings_);
+    pad_ = new PadView(model_, this);
+    cardOpacity_ = new Tween(this, look_.cardOpacity);
+    listReveal_ = new Tween(this, look_.showList ? 1 : 0);
+    listButtonFill_ = new Tween(this, look_.listButtonFill);
+    setMouseTracking(true);
+    scheduler_.observe(*model_);
+    scheduler_.observe(*settings_);
+    // The pad is a child widget: it repaints itself as the card fades.
+    connect(cardOpacity_, &Tween::changed, this,
+            [this] { pad_->setOpacity(cardOpacity_->value() * look_.padOpacity); });
+    refresh();
+    resize(sizeHint());
+}
+
+void ConsoleView::setPerform(Perform perform) {
+    perform_ = perform;
+    pad_->setPerform(std::move(perform));
+}
+
+void ConsoleView::setBackdropMode(VisualEffectBackground::Mode mode) {
+    backdrop_ = mode;
+    update();
+}
+
+ConsoleView::Layout ConsoleView::layoutFor(bool listShown) const {
+    Layout l;
+    const double left = margins.left(), right = cardWidth - margins.right();
+    double y = margins.top();
+
+    QFont title = titleFont(), caption = captionFont();
+    QString appName = QString::fromStdString(look_.appName);
+    QSizeF toggle = Symbols::switchSize(true);
+    double header = std::max({glyphSize, textHeight(title), textHeight(caption), toggle.height()});
+    double x = left;
+    l.glyph = QRectF(x, y + (header - glyphSize) / 2, glyphSize, glyphSize);
+    x += glyphSize + headerSpacing;
+    l.title =
+        QRectF(x, y + (header - textHeight(title)) / 2, textWidth(title, QStringLiteral("Zembrin")), textHeight(title));
+    x = l.title.right() + headerSpacing;
+    l.appName = QRectF(x, y + (header - textHeight(caption)) / 2, textWidth(caption, appName), textHeight(caption));
+    l.toggle = QRectF(right - toggle.width(), y + (header - toggle.height()) / 2, toggle.width(), toggle.height());
+    y += header + spacing;
+
+    l.pad = QRectF(left, y, PadView::padWidth, PadView::padHeight);
+    y += PadView::padHeight + spacing;
+
+    QSizeF cap = KeyCap::size(QStringLiteral("F"));
+    double cleanText = textWidth(caption, QStringLiteral("清屏"));
+    double row = std::max(cap.height(), textHeight(caption));
+    if (look_.showListButton) row = std::max(row, listButtonSize);
+    l.clean = QRectF(left, y + (row - std::max(cap.height(), textHeight(caption))) / 2,
+                     cap.width() + cleanSpacing + cleanText, std::max(cap.height(), textHeight(caption)));
+    if (look_.showListButton)
+        l.listButton = QRectF(right - listButtonSize, y + (row - listButtonSize) / 2, listButtonSize, listButtonSize);
+    y += row;
+
+    if (listShown) {
+        y += spacing + listGap;
+        l.listOrigin = QPointF(left, y);
+        y += SystemKeysView().height(right - left);
+    }
+    l.height = y + margins.bottom();
+    return l;
+}
+
+ConsoleView::Layout ConsoleView::layout() const { return layoutFor(look_.showList); }
+
+QSize ConsoleView::sizeHint() const { return {cardWidth, static_cast<int>(std::ceil(layout().height))}; }
+
+void ConsoleView::refresh() {
+    ConsoleLook next = consoleLook(*model_, *settings_);
+    bool sizeChanged = next.showList != look_.showList || next.showListButton != look_.showListButton;
+    cardOpacity_->setTarget(next.cardOpacity, motion::cardFade);
+    listReveal_->setTarget(next.showList ? 1 : 0, motion::listToggle);
+    listButtonFill_->setTarget(next.listButtonFill, motion::listToggle);
+    look_ = next;
+    // Interception off: the pad dims and lets the mouse through to the card.
+    pad_->setAttribute(Qt::WA_TransparentForMouseEvents, !look_.padTakesMouse);
+    pad_->setOpacity(cardOpacity_->value() * look_.padOpacity);
+    pad_->setGeometry(layout().pad.toRect());
+    if (sizeChanged) updateGeometry();
+    update();
+}
+
+void ConsoleView::finishAnimations() {
+    cardOpacity_->finish();
+    listReveal_->finish();
+    listButtonFill_->finish();
+    pad_->finishAnimations();
+}
+
+void ConsoleView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    Palette palette = Palette::from(this->palette());
+    double opacity = cardOpacity_->value();
+
+    QRectF card(0, 0, width(), height());
+    QPainterPath shape;
+    shape.addRoundedRect(card, cornerRadius, cornerRadius);
+    VisualEffectBackground::paint(painter, shape, palette, backdrop_, opacity);
+    painter.setClipPath(shape);
+    painter.setOpacity(opacity);
+
+    Layout l = layout();
+    GlyphPainter::paint(painter, l.glyph, palette.color(Tone::primary));
+    painter.setFont(titleFont());
+    painter.setPen(palette.color(Tone::primary));
+    painter.drawText(l.title.adjusted(0, 0, 2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QStringLiteral("Zembrin"));
+    painter.setFont(captionFont());
+    painter.setPen(palette.color(Tone::secondary));
+    QRectF appName = l.appName;
+    appName.setRight(std::min(appName.right() + 2, l.toggle.left() - headerSpacing));
+    painter.drawText(appName, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QString::fromStdString(look_.appName));
+    Symbols::toggleSwitch(painter, l.toggle, look_.switchOn, true, palette.accent, palette.dark);
+
+    QColor clean = palette.color(look_.cleanTone);
+    QSizeF cap = KeyCap::size(QStringLiteral("F"));
+    KeyCap::paint(painter, QPointF(l.clean.left(), l.clean.center().y() - cap.height() / 2), QStringLiteral("F"), clean,
+                  palette);
+    painter.setFont(captionFont());
+    painter.setPen(clean);
+    painter.drawText(QRectF(l.clean.left() + cap.width() + cleanSpacing, l.clean.top(),
+                            l.clean.width() - cap.width() - cleanSpacing + 2, l.clean.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("清屏"));
+
+    if (look_.showListButton) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.color(Tone::primary, listButtonFill_->value()));
+        painter.drawEllipse(l.listButton);
+        painter.setFont(systemFont(13));
+        painter.setPen(palette.color(Tone::primary));
+        painter.drawText(l.listButton, Qt::AlignCenter, QStringLiteral("⌘"));
+    }
+
+    // The list fades in and out; while it fades out its room stays until the
+    // panel takes the new size.
+    double reveal = listReveal_->value();
+    if (reveal > 0 && look_.showListButton) {
+        Layout open = layoutFor(true);
+        painter.setOpacity(opacity * reveal);
+        SystemKeysView().paint(painter, open.listOrigin, cardWidth - margins.left() - margins.right(), palette);
+        painter.setOpacity(opacity);
+    }
+
+    painter.setClipping(false);
+    painter.setOpacity(opacity);
+    painter.setPen(QPen(palette.color(Tone::primary, 0.12), 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25, cornerRadius - 0.25);
+}
+
+ConsoleView::Control ConsoleView::controlAt(QPointF point) const {
+    Layout l = layout();
+    if (l.toggle.adjusted(-2, -2, 2, 2).contains(point)) return Control::toggle;
+    if (l.clean.contains(point)) return Control::clean;
+    if (look_.showListButton) {
+        QPointF d = point - l.listButton.center();
+        if (d.x() * d.x() + d.y() * d.y() <= listButtonSize * listButtonSize / 4) return Control::list;
+    }
+    return Control::none;
+}
+
+void ConsoleView::mousePressEvent(QMouseEvent* event) {
+    pressedControl_ = event->button() == Qt::LeftButton ? controlAt(event->position()) : Control::none;
+    event->accept();
+}
+
+void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
+    Control pressed = pressedControl_;
+    pressedControl_ = Control::none;
+    if (event->button() != Qt::LeftButton || pressed == Control::none || controlAt(event->position()) != pressed)
+        return;
+    switch (pressed) {
+        case Control::toggle: settings_->enabled = !settings_->enabled.get(); break;
+        case Control::clean:
+            if (perform_) perform_(PadKey::clean);
+            break;
+        case Control::list: model_->showSystem = !model_->showSystem.get(); break;
+        case Control::none: break;
+    }
+}
+
+void ConsoleView::enterEvent(QEnterEvent* event) {
+    model_->hover(true);
+    QWidget::enterEvent(event);
+}
+
+void ConsoleView::leaveEvent(QEvent* event) {
+    model_->hover(false);
+    QWidget::leaveEvent(event);
+}
+
+bool ConsoleView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        Control control = controlAt(help->pos());
+        if (control == Control::toggle) {
+            QToolTip::showText(help->globalPos(), toggleTip, this, layout().toggle.toRect());
+        } else if (control == Control::list) {
+            QToolTip::showText(help->globalPos(), listTip, this, layout().listButton.toRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ConsoleView::resizeEvent(QResizeEvent* event) {
+    pad_->setGeometry(layout().pad.toRect());
+    QWidget::resizeEvent(event);
+}
+
+}  // namespace zembrin::ui

@@ -1,0 +1,123 @@
+// What each view shows, as small pure functions of the model and the settings:
+// opacities, scales, bold captions, texts, ring and step marks. The widgets paint
+// from these and animate towards them; the tests check them without rendering.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "Console.h"
+#include "Settings.h"
+
+namespace zembrin::ui {
+
+/// The named colours the views use; `Palette` resolves them for light or dark.
+enum class Tone { primary, secondary, tertiary, accent, green };
+
+/// An animation: how long it runs and how it eases. A zero duration jumps.
+struct Motion {
+    enum class Curve { linear, easeOut };
+    double duration = 0;
+    Curve curve = Curve::easeOut;
+    friend bool operator==(const Motion&, const Motion&) = default;
+};
+
+namespace motion {
+/// Arrow and centre buttons lighting up or going dark.
+inline constexpr Motion keyPress{0.08, Motion::Curve::easeOut};
+/// The card fading to its idle opacity and back.
+inline constexpr Motion cardFade{0.2, Motion::Curve::easeOut};
+/// The shortcut list and its button's circle.
+inline constexpr Motion listToggle{0.15, Motion::Curve::easeOut};
+/// The onboarding step marks (the toolkit's default ease-out).
+inline constexpr Motion stepMarks{0.35, Motion::Curve::easeOut};
+/// The progress ring fills linearly over the long-press threshold.
+inline Motion ringFill(const Settings& settings) { return {settings.longPress, Motion::Curve::linear}; }
+/// Whatever else changes does so at once.
+inline constexpr Motion instant{0, Motion::Curve::linear};
+}  // namespace motion
+
+// ------------------------------------------------------------------- pad
+
+struct ArrowLook {
+    bool lit = false;          // pressed or held (a glow does not count)
+    double fillOpacity = 0;    // of primary: 0.24 lit, else 0.001 so the circle still takes clicks
+    double scale = 1;          // 0.9 lit
+    bool ringRunning = false;  // lit left or right arrow: the long-press ring fills
+    friend bool operator==(const ArrowLook&, const ArrowLook&) = default;
+};
+
+struct CenterLook {
+    bool lit = false;  // pressed as play (neither hold nor glow counts)
+    double fillOpacity = 0.1;
+    double shadowOpacity = 0.2;
+    double scale = 1;
+    friend bool operator==(const CenterLook&, const CenterLook&) = default;
+};
+
+struct CaptionLook {
+    std::string text;
+    bool bold = false;
+    Tone tone = Tone::secondary;
+    friend bool operator==(const CaptionLook&, const CaptionLook&) = default;
+};
+
+struct SideCaptionLook {
+    std::string title;
+    std::string hint;
+    bool bold = false;
+    Tone tone = Tone::secondary;  // of the title; the hint is always tertiary
+    friend bool operator==(const SideCaptionLook&, const SideCaptionLook&) = default;
+};
+
+struct PadLook {
+    std::array<ArrowLook, 4> arrows;  // up, down, left, right
+    CenterLook center;
+    CaptionLook top;     // "上一集"
+    CaptionLook bottom;  // "下一集"
+    SideCaptionLook left;
+    SideCaptionLook right;
+
+    const ArrowLook& arrow(PadKey key) const { return arrows.at(static_cast<std::size_t>(key)); }
+};
+
+PadLook padLook(const ConsoleModel& model);
+
+// --------------------------------------------------------------- console
+
+struct ConsoleLook {
+    double cardOpacity = 1;  // 0.6 while idle
+    double padOpacity = 1;   // 0.35 while interception is off
+    bool padTakesMouse = true;
+    bool switchOn = true;
+    std::string appName;  // "· " and the profile's name
+    Tone cleanTone = Tone::secondary;
+    bool showListButton = true;
+    double listButtonFill = 0.07;  // of primary: 0.2 while the list is open
+    bool showList = false;
+    friend bool operator==(const ConsoleLook&, const ConsoleLook&) = default;
+};
+
+ConsoleLook consoleLook(const ConsoleModel& model, const Settings& settings);
+
+// ------------------------------------------------------------ onboarding
+
+struct MarkLook {
+    double width = 8;     // 22 for the current mark
+    bool filled = false;  // accent; otherwise primary at 0.15
+    friend bool operator==(const MarkLook&, const MarkLook&) = default;
+};
+
+struct OnboardingLook {
+    enum class Picture { settingsRow, phone, swipeHint, checkmark };
+    std::array<MarkLook, 3> marks;
+    Picture picture = Picture::settingsRow;
+    std::string title;
+    std::string button;
+    bool prominent = true;  // filled in the accent colour; the skip button is plain
+};
+
+/// The page for a step from 0 to 3; steps outside that range are clamped.
+OnboardingLook onboardingLook(int step);
+
+}  // namespace zembrin::ui

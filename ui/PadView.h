@@ -1,0 +1,87 @@
+// The directional pad: a faint disc, four arrow buttons around the play/pause
+// button, captions above and below and two-line captions at the sides. It
+// mirrors the console model (lit keys, the long-press ring, the hold titles) and
+// sends clicks on its buttons through the remote dispatch.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Console.h"
+#include "Looks.h"
+#include "Observe.h"
+#include "Style.h"
+#include "Tween.h"
+
+namespace zembrin::ui {
+
+class PadView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int padWidth = 236;
+    static constexpr int padHeight = 192;
+    static constexpr double arrowOffset = 48;
+    static constexpr double arrowDiameter = 40;
+    static constexpr double centerDiameter = 48;
+    static constexpr double sideFrameWidth = 46;
+    static constexpr double sideOffset = 95;
+
+    using Perform = std::function<void(PadKey)>;
+
+    /// The model defaults to the console controller's.
+    explicit PadView(std::shared_ptr<ConsoleModel> model = nullptr, QWidget* parent = nullptr);
+
+    /// Where clicks go; the remote dispatch unless replaced.
+    void setPerform(Perform perform) { perform_ = std::move(perform); }
+    /// The card's opacity for the pad (interception off, idle card), multiplied into every stroke.
+    void setOpacity(double opacity);
+    double opacity() const { return opacity_; }
+
+    QSize sizeHint() const override { return {padWidth, padHeight}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    /// Reads the model and moves the animations towards the new look.
+    void refresh();
+    /// Ends every running animation at its target (screenshots, tests).
+    void finishAnimations();
+
+    const PadLook& look() const { return look_; }
+    /// How lit an arrow or the centre (play) is, from 0 to 1; its fill and scale follow.
+    const Tween& litTween(PadKey key) const { return *lit_.at(static_cast<std::size_t>(key)); }
+    /// The trim end of the left or right arrow's progress ring.
+    const Tween& ringTween(PadKey key) const { return key == PadKey::left ? *ringLeft_ : *ringRight_; }
+
+    /// The button under a point: an arrow or play, inside its circle.
+    std::optional<PadKey> buttonAt(QPointF point) const;
+    /// The centre of a button, in the widget.
+    static QPointF buttonCentre(PadKey key);
+    /// Where a side caption (title and hint) is drawn.
+    QRectF sideCaptionRect(PadKey key) const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void paintArrow(QPainter& painter, const Palette& palette, PadKey key) const;
+    void paintCenter(QPainter& painter, const Palette& palette) const;
+    void paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy) const;
+    void paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption, PadKey key) const;
+
+    std::shared_ptr<ConsoleModel> model_;
+    Perform perform_;
+    RefreshScheduler scheduler_;
+    PadLook look_;
+    double opacity_ = 1;
+    std::array<Tween*, 5> lit_{};  // up, down, left, right, play
+    Tween* ringLeft_;
+    Tween* ringRight_;
+    std::optional<PadKey> pressedButton_;
+};
+
+}  // namespace zembrin::ui

@@ -1,0 +1,40 @@
+// Colours and fonts of the views. Sizes in the views are points, which map to
+// device-independent pixels; a font size n means n such pixels, whatever the
+// screen's DPI. Primary, secondary and tertiary are label colours that follow
+// the light or dark palette; accent and green are the two signal colours.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+#include "Looks.h"
+
+namespace zembrin::ui {
+
+struct Palette {
+    bool dark = false;
+    QColor primary;
+    QColor secondary;
+    QColor tertiary;
+    QColor accent;
+    QColor green;
+    QColor backdrop;  // the card's translucent material
+
+    static Palette light();
+    static Palette darkPalette();
+    /// Light or dark after the widget's palette, with its highlight as the accent.
+    static Palette from(const QPalette& palette);
+
+    QColor color(Tone tone) const;
+    /// The tone's colour with its alpha multiplied by opacity.
+    QColor color(Tone tone, double opacity) const;
+};
+
+/// The system font at a size in points (device-independent pixels).
+QFont systemFont(double size, QFont::Weight weight = QFont::Normal);
+
+/// A QPalette that makes the widgets draw in dark (or light) colours; for tests and screenshots.
+QPalette qtPalette(bool dark);
+
+}  // namespace zembrin::ui

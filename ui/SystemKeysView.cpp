@@ -1,0 +1,66 @@
+#include "SystemKeysView.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+
+#include "KeyCap.h"
+#include "Style.h"
+
+namespace zembrin::ui {
+
+namespace {
+QFont descriptionFont() { return systemFont(11); }
+constexpr double cellSpacing = 6;
+}  // namespace
+
+const std::vector<SystemKeysView::Row>& SystemKeysView::defaultRows() {
+    static const std::vector<Row> rows = {
+        {QStringLiteral("⌘1"), QStringLiteral("主屏幕")},     {QStringLiteral("⌘2"), QStringLiteral("App 切换器")},
+        {QStringLiteral("⌘3"), QStringLiteral("搜索")},       {QStringLiteral("⌘4"), QStringLiteral("控制中心")},
+        {QStringLiteral("⌘+ −"), QStringLiteral("窗口大小")}, {QStringLiteral("⇧ 滚动"), QStringLiteral("左右滑动")},
+    };
+    return rows;
+}
+
+double SystemKeysView::gridRowHeight(std::size_t gridRow) const {
+    double h = 0;
+    double text = QFontMetricsF(descriptionFont()).height();
+    for (std::size_t i = gridRow * 2; i < std::min(rows_.size(), gridRow * 2 + 2); ++i)
+        h = std::max({h, KeyCap::size(rows_[i].first).height(), text});
+    return h;
+}
+
+double SystemKeysView::height(double) const {
+    std::size_t gridRows = (rows_.size() + 1) / 2;
+    double h = 0;
+    for (std::size_t r = 0; r < gridRows; ++r) h += gridRowHeight(r) + (r ? rowSpacing : 0);
+    return h;
+}
+
+QRectF SystemKeysView::cellRect(std::size_t i, QPointF origin, double width) const {
+    double column = (width - columnSpacing) / 2;
+    double y = origin.y();
+    for (std::size_t r = 0; r < i / 2; ++r) y += gridRowHeight(r) + rowSpacing;
+    double x = origin.x() + (i % 2) * (column + columnSpacing);
+    return {x, y, column, gridRowHeight(i / 2)};
+}
+
+void SystemKeysView::paint(QPainter& painter, QPointF origin, double width, const Palette& palette) const {
+    QFont description = descriptionFont();
+    QFontMetricsF m(description);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        QRectF cell = cellRect(i, origin, width);
+        QSizeF cap = KeyCap::size(rows_[i].first);
+        KeyCap::paint(painter, QPointF(cell.left(), cell.center().y() - cap.height() / 2), rows_[i].first,
+                      palette.color(Tone::primary), palette);
+        painter.setFont(description);
+        painter.setPen(palette.color(Tone::secondary));
+        double x = cell.left() + cap.width() + cellSpacing;
+        painter.drawText(
+            QRectF(x, cell.center().y() - m.height() / 2, m.horizontalAdvance(rows_[i].second) + 2, m.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, rows_[i].second);
+    }
+}
+
+}  // namespace zembrin::ui

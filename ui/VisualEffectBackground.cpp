@@ -1,0 +1,37 @@
+#include "VisualEffectBackground.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include "Style.h"
+#include "X11Desktop.h"
+
+namespace zembrin::ui {
+
+VisualEffectBackground::Mode VisualEffectBackground::modeFor(QWidget*) {
+    if (X11Desktop::active() && !X11Desktop::compositing()) return Mode::opaque;
+    return Mode::translucent;
+}
+
+void VisualEffectBackground::prepare(QWidget* window) {
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setAttribute(Qt::WA_NoSystemBackground);
+    window->setAutoFillBackground(false);
+    X11Desktop::requestBlurBehind(window);
+}
+
+void VisualEffectBackground::paint(QPainter& painter, const QPainterPath& shape, const Palette& palette, Mode mode,
+                                   double opacity) {
+    QColor fill = palette.backdrop;
+    if (mode == Mode::opaque) {
+        fill.setAlpha(255);
+        opacity = 1;  // nothing behind would show through: dim the content only
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity);
+    painter.fillPath(shape, fill);
+    painter.restore();
+}
+
+}  // namespace zembrin::ui
