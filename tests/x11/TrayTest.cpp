@@ -1,0 +1,83 @@
+// The tray menu as built from the menu content: item kinds, labels, check marks,
+// the side picker, the quit shortcut, and the check marks following changes made
+// elsewhere (the hotkey). Runs offscreen, where no tray host exists.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include "Context.h"
+#include "Settings.h"
+#include "platform/sim/SimDesktop.h"
+#include "ui/Tray.h"
+
+namespace {
+
+QAction* find(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+class TrayTest : public ::testing::Test {
+protected:
+    TrayTest() { context.emplace(desk.platform()); }
+    ~TrayTest() override { context.reset(); }
+    sim::SimDesktop desk;
+    std::optional<zembrin::Context> context;
+};
+
+TEST_F(TrayTest, MenuItemsBecomeActionsBoundToTheSwitches) {
+    ::testing::internal::CaptureStderr();
+    zembrin::ui::Tray tray;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, ::testing::HasSubstr("Control+Alt+M")) << "no tray host here: say how to switch";
+
+    QMenu& menu = tray.menu();
+    QStringList labels;
+    for (QAction* action : menu.actions()) labels << (action->isSeparator() ? "—" : action->text());
+    EXPECT_THAT(
+        labels.join("|").toStdString(),
+        ::testing::StrEq("启用快捷键    ⌃⌥M|显示控制台|控制台位置|控制台里显示 ⌘ 系统快捷键|—|当前 App：红果短剧|—|"
+                         "打开 iPhone 镜像|首次使用引导…|—|退出Zembrin"));
+    EXPECT_FALSE(find(menu, "当前 App：红果短剧")->isEnabled());
+    EXPECT_EQ(find(menu, "退出Zembrin")->shortcut(), QKeySequence("Ctrl+Q"));
+
+    QAction* enabled = find(menu, "启用快捷键    ⌃⌥M");
+    ASSERT_TRUE(enabled->isCheckable());
+    EXPECT_TRUE(enabled->isChecked());
+    enabled->trigger();
+    EXPECT_FALSE(zembrin::Settings::shared().enabled.get());
+    EXPECT_EQ(desk.storedDefault("enabled"), platform::StoredValue{false});
+
+    // The side picker: two exclusive choices, the current one checked.
+    QMenu* side = find(menu, "控制台位置")->menu();
+    ASSERT_TRUE(side);
+    ASSERT_EQ(side->actions().size(), 2);
+    EXPECT_TRUE(side->actions()[0]->isChecked());  // 镜像窗口右侧: dockLeft false by default
+    side->actions()[1]->trigger();
+    EXPECT_TRUE(zembrin::Settings::shared().dockLeft.get());
+}
+
+TEST_F(TrayTest, CheckMarksFollowChangesMadeElsewhereAndTheMissingPermissionComesFirst) {
+    zembrin::ui::Tray tray;
+    zembrin::Settings::shared().showConsole = false;  // e.g. from another view
+    QApplication::processEvents();
+    EXPECT_FALSE(find(tray.menu(), "显示控制台")->isChecked());
+
+    desk.setTrusted(false);
+    tray.rebuild();  // as when the menu opens
+    ASSERT_FALSE(tray.menu().actions().isEmpty());
+    EXPECT_EQ(tray.menu().actions()[0]->text(), "需要授权「辅助功能」…");
+    EXPECT_TRUE(tray.menu().actions()[1]->isSeparator());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleMock(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
