@@ -106,18 +106,24 @@ int main(int argc, char** argv) {
     std::printf("Zembrin on Xvfb + openbox (%s build)\n\n", ZEMBRIN_BUILD_TYPE);
 
     // Latency: injected space to the first synthetic event (the click's button-down) at the window.
-    std::vector<double> latency;
-    input.moveTo(20, 20);
-    for (int i = 0; i < presses; ++i) {
-        target.clear();
-        const double sent = e2e::now();
-        input.key("space", true);
-        input.key("space", false);
-        if (target.waitFor([](const auto& all) { return !only(all, ButtonRelease, 1).empty(); }, 2)) {
-            latency.push_back(only(target.received(), ButtonPress, 1).front().time - sent);
+    // Spaced 0.8 s apart, the console's press-and-glow animation of the previous key has ended;
+    // back to back (0.15 s) the main thread may be painting that animation when the key arrives.
+    auto measure = [&](int count, double spacing) {
+        std::vector<double> latency;
+        for (int i = 0; i < count; ++i) {
+            target.clear();
+            const double sent = e2e::now();
+            input.key("space", true);
+            input.key("space", false);
+            if (target.waitFor([](const auto& all) { return !only(all, ButtonRelease, 1).empty(); }, 2))
+                latency.push_back(only(target.received(), ButtonPress, 1).front().time - sent);
+            sleepFor(spacing);
         }
-        sleepFor(0.12);  // the cursor comes back at 0.1 s
-    }
+        return summarize(latency);
+    };
+    input.moveTo(20, 20);
+    const Summary settled = measure(quick ? 50 : 60, 0.8), busy = measure(presses, 0.15);
+
     // The same path without Zembrin in it: an unclaimed key straight to the window.
     std::vector<double> baseline;
     for (int i = 0; i < presses; ++i) {
@@ -129,10 +135,12 @@ int main(int argc, char** argv) {
         input.key("a", false);
         sleepFor(0.02);
     }
-    auto l = summarize(latency), b = summarize(baseline);
-    std::printf("key press → first synthetic event (%zu presses of space)\n", l.count);
-    std::printf("  median %.3f ms   p99 %.3f ms   max %.3f ms   (goal: median ≤ 1.2 ms)\n", l.median * 1e3, l.p99 * 1e3,
-                l.max * 1e3);
+    auto b = summarize(baseline);
+    std::printf("key press → first synthetic event (presses of space; goal: median ≤ 1.2 ms)\n");
+    std::printf("  0.8 s apart (%zu):   median %.3f ms   p99 %.3f ms   max %.3f ms\n", settled.count,
+                settled.median * 1e3, settled.p99 * 1e3, settled.max * 1e3);
+    std::printf("  0.15 s apart (%zu): median %.3f ms   p99 %.3f ms   max %.3f ms   (the console still animating)\n",
+                busy.count, busy.median * 1e3, busy.p99 * 1e3, busy.max * 1e3);
     std::printf("  the injection and recording alone (an unclaimed key to the window): median %.3f ms, p99 %.3f ms\n\n",
                 b.median * 1e3, b.p99 * 1e3);
 
