@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
 
     QTimer::singleShot(0, [&zembrin] { zembrin.appDelegate().applicationDidFinishLaunching(); });
     const int code = QApplication::exec();
+    connection->stopReading();  // its notifier must not outlive the application object
     events.releaseGrabs();
     if (events.leftButtonHeld())
         events.postMouseEvent(platform::MouseType::leftUp, events.cursorPosition().value_or(platform::Point{}));

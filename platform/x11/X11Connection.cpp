@@ -72,6 +72,11 @@ void Connection::startReading() {
     pump();
 }
 
+void Connection::stopReading() {
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) disconnect(dispatcher, nullptr, this, nullptr);
+    notifier_.reset();
+}
+
 Connection::~Connection() {
     notifier_.reset();
     XCloseDisplay(display_);

@@ -41,6 +41,8 @@ public:
     void addListener(std::function<void(XEvent&)> listener) { listeners_.push_back(std::move(listener)); }
     /// Starts reading on Qt's loop (done at once when the application object already exists).
     void startReading();
+    /// Stops reading (before the application object goes).
+    void stopReading();
     /// Reads and dispatches every event already received or waiting on the socket.
     void pump();
 
