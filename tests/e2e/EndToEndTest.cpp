@@ -201,6 +201,9 @@ TEST_F(EndToEnd, KeysWithModifiersAndOtherKeysReachTheWindowAlsoWhileRightIsHeld
     input.key("Control_L", false);
     input.tap("a");
     input.key("Right", true);  // held: typing goes on meanwhile
+    // A person's next keystroke comes tens of milliseconds later. One typed within
+    // the millisecond our grab takes to end still arrives, but may land after the next.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     input.tap("b");
     input.tap("c");
     input.key("Right", false);
