@@ -178,6 +178,7 @@ TEST_F(Panel, NeverTakesTheFocusAndItsDownArrowScrollsTheWindow) {
     EXPECT_TRUE(watcher.panel(zembrin->pid()));
 
     // Keys still reach zembrin's claim, so the mirroring window kept its front place.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the swipe cool-down
     target->clear();
     input.tap("Up");
     EXPECT_TRUE(target->waitFor(
