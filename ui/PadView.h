@@ -58,6 +58,8 @@ public:
     std::optional<PadKey> buttonAt(QPointF point) const;
     /// The centre of a button, in the widget.
     static QPointF buttonCentre(PadKey key);
+    /// All a button may draw: its circle, ring, glyph and shadow.
+    static QRect buttonArea(PadKey key);
     /// Where a side caption (title and hint) is drawn.
     QRectF sideCaptionRect(PadKey key) const;
 
@@ -70,8 +72,10 @@ protected:
 private:
     void paintArrow(QPainter& painter, const Palette& palette, PadKey key) const;
     void paintCenter(QPainter& painter, const Palette& palette) const;
-    void paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy) const;
-    void paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption, PadKey key) const;
+    void paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy,
+                      const QRect& dirty) const;
+    void paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption, PadKey key,
+                          const QRect& dirty) const;
 
     std::shared_ptr<ConsoleModel> model_;
     Perform perform_;
