@@ -64,13 +64,34 @@ void PadView::refresh() {
         if (now && !was) ring.restart(0, 1, motion::ringFill(Settings::shared()));
         if (!now && was) ring.jump(0);
     }
-    // The lit keys and rings repaint their own areas as they animate; a key
-    // press changes nothing else, so the rest of the pad is left alone.
-    const bool captionsChanged =
-        next.top != look_.top || next.bottom != look_.bottom || next.left != look_.left || next.right != look_.right;
+    // The lit keys and rings repaint their own areas as they animate; a
+    // changed caption repaints where it was and where it now is, and the rest
+    // of the pad is left alone.
+    const PadLook previous = look_;
+    QRect dirty;
+    if (next.top != previous.top) dirty |= captionRect(previous.top, -84) | captionRect(next.top, -84);
+    if (next.bottom != previous.bottom) dirty |= captionRect(previous.bottom, 84) | captionRect(next.bottom, 84);
+    for (PadKey key : {PadKey::left, PadKey::right}) {
+        if ((key == PadKey::left ? next.left : next.right) == (key == PadKey::left ? previous.left : previous.right))
+            continue;
+        dirty |= sideCaptionArea(key);  // the old caption's room
+        look_ = next;
+        dirty |= sideCaptionArea(key);
+        look_ = previous;
+    }
     look_ = next;
-    if (captionsChanged) update();
+    if (!dirty.isEmpty()) update(dirty);
 }
+
+QRect PadView::captionRect(const CaptionLook& caption, double dy) {
+    QSizeF size =
+        textSize(systemFont(12, caption.bold ? QFont::Bold : QFont::Normal), QString::fromStdString(caption.text));
+    QRectF box(padWidth / 2.0 - size.width() / 2, padHeight / 2.0 + dy - size.height() / 2, size.width(),
+               size.height());
+    return box.adjusted(-4, -2, 4, 2).toAlignedRect();
+}
+
+QRect PadView::sideCaptionArea(PadKey key) const { return sideCaptionRect(key).adjusted(-6, -2, 6, 2).toAlignedRect(); }
 
 void PadView::finishAnimations() {
     for (Tween* tween : lit_) tween->finish();
@@ -225,7 +246,7 @@ void PadView::paintCaption(QPainter& painter, const Palette& palette, const Capt
     QSizeF size = textSize(f, text);
     QRectF box(padWidth / 2.0 - size.width() / 2, padHeight / 2.0 + dy - size.height() / 2, size.width(),
                size.height());
-    if (!dirty.intersects(box.adjusted(-4, -2, 4, 2).toAlignedRect())) return;
+    if (!dirty.intersects(captionRect(caption, dy))) return;
     painter.setFont(f);
     painter.setPen(palette.color(caption.tone));
     painter.drawText(box.adjusted(-2, 0, 2, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
@@ -234,7 +255,7 @@ void PadView::paintCaption(QPainter& painter, const Palette& palette, const Capt
 void PadView::paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption, PadKey key,
                                const QRect& dirty) const {
     QRectF box = sideCaptionRect(key);
-    if (!dirty.intersects(box.adjusted(-6, -2, 6, 2).toAlignedRect())) return;
+    if (!dirty.intersects(sideCaptionArea(key))) return;
     QFont titleFont = systemFont(11.5, caption.bold ? QFont::Bold : QFont::Normal);
     QFont hintFont = systemFont(9.5);
     double titleHeight = QFontMetricsF(titleFont).height();

@@ -62,6 +62,10 @@ public:
     static QRect buttonArea(PadKey key);
     /// Where a side caption (title and hint) is drawn.
     QRectF sideCaptionRect(PadKey key) const;
+    /// All a caption above or below the pad (dy from the centre) may draw.
+    static QRect captionRect(const CaptionLook& caption, double dy);
+    /// All the side caption of the left or right arrow may draw.
+    QRect sideCaptionArea(PadKey key) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -2,6 +2,7 @@
 // under the build folder (tests/ui/renders) for people to look at.
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <functional>
 
@@ -216,6 +217,57 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ConsoleView& v) { return v.layout().listButton.toAlignedRect().adjusted(-4, -4, 4, 4); }, 0.07,
                     0.2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On screen, a model change repaints only parts of the pad: every pixel that
+// differs after the change must have been repainted, or the old one stays.
+class PaintedRegion : public QObject {
+public:
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region |= static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+struct ModelChange {
+    const char* name;
+    std::function<void(ConsoleModel&)> change;
+    friend void PrintTo(const ModelChange& c, std::ostream* os) { *os << c.name; }
+};
+
+class PadRepaint : public PadRender, public ::testing::WithParamInterface<ModelChange> {};
+
+TEST_P(PadRepaint, everyChangedPixelIsRepainted) {
+    pad.show();
+    settle();
+    QImage before = shot("repaint-before");
+    PaintedRegion painted;
+    pad.installEventFilter(&painted);
+    GetParam().change(*model);
+    settle();
+    pad.finishAnimations();
+    QCoreApplication::sendPostedEvents();
+    settle();
+    pad.removeEventFilter(&painted);
+    QImage after = shot("repaint-after");
+    ASSERT_NE(before, after) << "the change shows nothing";
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                ASSERT_TRUE(painted.region.contains(QPoint(x, y))) << "not repainted at " << x << "," << y;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PadRepaint,
+                         ::testing::Values(ModelChange{"tapDown", [](ConsoleModel& m) { m.tap(PadKey::down); }},
+                                           ModelChange{"tapUp", [](ConsoleModel& m) { m.tap(PadKey::up); }},
+                                           ModelChange{"holdRight",
+                                                       [](ConsoleModel& m) {
+                                                           m.pressed = PadKey::right;
+                                                           m.holding = PadKey::right;
+                                                       }},
+                                           ModelChange{"tapPlay", [](ConsoleModel& m) { m.tap(PadKey::play); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class OnboardingRender : public UiTest, public ::testing::WithParamInterface<int> {};
 
