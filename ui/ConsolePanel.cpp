@@ -63,7 +63,9 @@ void ConsolePanel::setFrame(platform::Rect frame, bool display) {
     // A hidden widget gets its resize event only when shown; the content must
     // take the new size now, so a grab or a fitting-size check sees it.
     content_->setGeometry(0, 0, width(), height());
-    if (display && QWidget::isVisible()) repaint();
+    // Painted with the next frame rather than now: following the window, a
+    // synchronous repaint would hold up a key or a scroll step falling due.
+    if (display && QWidget::isVisible()) update();
 }
 
 void ConsolePanel::orderFrontRegardless() {

@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -44,6 +45,7 @@ ConsoleView::ConsoleView(std::shared_ptr<ConsoleModel> model, Settings* settings
     cardOpacity_ = new Tween(this, look_.cardOpacity);
     listReveal_ = new Tween(this, look_.showList ? 1 : 0);
     listButtonFill_ = new Tween(this, look_.listButtonFill);
+    listButtonFill_->setArea([this] { return layout().listButton.toAlignedRect().adjusted(-4, -4, 4, 4); });
     setMouseTracking(true);
     scheduler_.observe(*model_);
     scheduler_.observe(*settings_);
@@ -111,6 +113,8 @@ QSize ConsoleView::sizeHint() const { return {cardWidth, static_cast<int>(std::c
 
 void ConsoleView::refresh() {
     ConsoleLook next = consoleLook(*model_, *settings_);
+    // Most notifications are key presses, which only the pad shows: the card stays as it is.
+    const bool changed = next != look_;
     bool sizeChanged = next.showList != look_.showList || next.showListButton != look_.showListButton;
     cardOpacity_->setTarget(next.cardOpacity, motion::cardFade);
     listReveal_->setTarget(next.showList ? 1 : 0, motion::listToggle);
@@ -121,7 +125,7 @@ void ConsoleView::refresh() {
     pad_->setOpacity(cardOpacity_->value() * look_.padOpacity);
     pad_->setGeometry(layout().pad.toRect());
     if (sizeChanged) updateGeometry();
-    update();
+    if (changed) update();
 }
 
 void ConsoleView::finishAnimations() {
@@ -131,21 +135,60 @@ void ConsoleView::finishAnimations() {
     pad_->finishAnimations();
 }
 
-void ConsoleView::paintEvent(QPaintEvent*) {
+void ConsoleView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     Palette palette = Palette::from(this->palette());
     double opacity = cardOpacity_->value();
 
+    // A lit key of the pad repaints a small area of the card behind it: away
+    // from the rounded corners and the edge, the card there is a plain fill,
+    // and the parts elsewhere need not be drawn at all.
+    const QRect dirty = event->rect();
     QRectF card(0, 0, width(), height());
+    const bool interior = card.adjusted(cornerRadius, 1, -cornerRadius, -1).contains(dirty) ||
+                          card.adjusted(1, cornerRadius, -1, -cornerRadius).contains(dirty);
     QPainterPath shape;
-    shape.addRoundedRect(card, cornerRadius, cornerRadius);
+    if (interior)
+        shape.addRect(QRectF(dirty));
+    else
+        shape.addRoundedRect(card, cornerRadius, cornerRadius);
     VisualEffectBackground::paint(painter, shape, palette, backdrop_, opacity);
-    painter.setClipPath(shape);
+    if (interior)
+        painter.setClipRect(dirty);
+    else
+        painter.setClipPath(shape);
     painter.setOpacity(opacity);
 
     Layout l = layout();
+    const QRectF header = l.glyph.united(l.title).united(l.appName).united(l.toggle).adjusted(-4, -4, 4, 4);
+    if (dirty.intersects(header.toAlignedRect())) paintHeader(painter, palette, l);
+    if (dirty.intersects(l.clean.adjusted(-4, -4, 4, 4).toAlignedRect())) paintClean(painter, palette, l);
+    if (look_.showListButton && dirty.intersects(l.listButton.adjusted(-4, -4, 4, 4).toAlignedRect()))
+        paintListButton(painter, palette, l);
+
+    // The list fades in and out; while it fades out its room stays until the
+    // panel takes the new size.
+    double reveal = listReveal_->value();
+    if (reveal > 0 && look_.showListButton) {
+        Layout open = layoutFor(true);
+        if (dirty.bottom() >= open.listOrigin.y() - 4) {
+            painter.setOpacity(opacity * reveal);
+            SystemKeysView().paint(painter, open.listOrigin, cardWidth - margins.left() - margins.right(), palette);
+            painter.setOpacity(opacity);
+        }
+    }
+
+    if (interior) return;  // the hairline runs along the edge
+    painter.setClipping(false);
+    painter.setOpacity(opacity);
+    painter.setPen(QPen(palette.color(Tone::primary, 0.12), 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25, cornerRadius - 0.25);
+}
+
+void ConsoleView::paintHeader(QPainter& painter, const Palette& palette, const Layout& l) const {
     GlyphPainter::paint(painter, l.glyph, palette.color(Tone::primary));
     painter.setFont(titleFont());
     painter.setPen(palette.color(Tone::primary));
@@ -158,7 +201,9 @@ void ConsoleView::paintEvent(QPaintEvent*) {
     painter.drawText(appName, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QString::fromStdString(look_.appName));
     Symbols::toggleSwitch(painter, l.toggle, look_.switchOn, true, palette.accent, palette.dark);
+}
 
+void ConsoleView::paintClean(QPainter& painter, const Palette& palette, const Layout& l) const {
     QColor clean = palette.color(look_.cleanTone);
     QSizeF cap = KeyCap::size(QStringLiteral("F"));
     KeyCap::paint(painter, QPointF(l.clean.left(), l.clean.center().y() - cap.height() / 2), QStringLiteral("F"), clean,
@@ -168,31 +213,15 @@ void ConsoleView::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(l.clean.left() + cap.width() + cleanSpacing, l.clean.top(),
                             l.clean.width() - cap.width() - cleanSpacing + 2, l.clean.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("清屏"));
+}
 
-    if (look_.showListButton) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette.color(Tone::primary, listButtonFill_->value()));
-        painter.drawEllipse(l.listButton);
-        painter.setFont(systemFont(13));
-        painter.setPen(palette.color(Tone::primary));
-        painter.drawText(l.listButton, Qt::AlignCenter, QStringLiteral("⌘"));
-    }
-
-    // The list fades in and out; while it fades out its room stays until the
-    // panel takes the new size.
-    double reveal = listReveal_->value();
-    if (reveal > 0 && look_.showListButton) {
-        Layout open = layoutFor(true);
-        painter.setOpacity(opacity * reveal);
-        SystemKeysView().paint(painter, open.listOrigin, cardWidth - margins.left() - margins.right(), palette);
-        painter.setOpacity(opacity);
-    }
-
-    painter.setClipping(false);
-    painter.setOpacity(opacity);
-    painter.setPen(QPen(palette.color(Tone::primary, 0.12), 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius - 0.25, cornerRadius - 0.25);
+void ConsoleView::paintListButton(QPainter& painter, const Palette& palette, const Layout& l) const {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.color(Tone::primary, listButtonFill_->value()));
+    painter.drawEllipse(l.listButton);
+    painter.setFont(systemFont(13));
+    painter.setPen(palette.color(Tone::primary));
+    painter.drawText(l.listButton, Qt::AlignCenter, QStringLiteral("⌘"));
 }
 
 ConsoleView::Control ConsoleView::controlAt(QPointF point) const {

@@ -72,6 +72,9 @@ private:
     enum class Control { none, toggle, clean, list };
     Control controlAt(QPointF point) const;
     Layout layoutFor(bool listShown) const;
+    void paintHeader(QPainter& painter, const Palette& palette, const Layout& l) const;
+    void paintClean(QPainter& painter, const Palette& palette, const Layout& l) const;
+    void paintListButton(QPainter& painter, const Palette& palette, const Layout& l) const;
 
     std::shared_ptr<ConsoleModel> model_;
     Settings* settings_;

@@ -1,6 +1,7 @@
 #include "PadView.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -34,9 +35,12 @@ PadView::PadView(std::shared_ptr<ConsoleModel> model, QWidget* parent)
     for (PadKey key : {PadKey::up, PadKey::down, PadKey::left, PadKey::right, PadKey::play}) {
         bool lit = key == PadKey::play ? look_.center.lit : look_.arrow(key).lit;
         lit_[static_cast<std::size_t>(key)] = new Tween(this, lit ? 1 : 0);
+        lit_[static_cast<std::size_t>(key)]->setArea([key] { return buttonArea(key); });
     }
     ringLeft_ = new Tween(this, 0);
     ringRight_ = new Tween(this, 0);
+    ringLeft_->setArea([] { return buttonArea(PadKey::left); });
+    ringRight_->setArea([] { return buttonArea(PadKey::right); });
     scheduler_.observe(*model_);
 }
 
@@ -60,9 +64,34 @@ void PadView::refresh() {
         if (now && !was) ring.restart(0, 1, motion::ringFill(Settings::shared()));
         if (!now && was) ring.jump(0);
     }
+    // The lit keys and rings repaint their own areas as they animate; a
+    // changed caption repaints where it was and where it now is, and the rest
+    // of the pad is left alone.
+    const PadLook previous = look_;
+    QRect dirty;
+    if (next.top != previous.top) dirty |= captionRect(previous.top, -84) | captionRect(next.top, -84);
+    if (next.bottom != previous.bottom) dirty |= captionRect(previous.bottom, 84) | captionRect(next.bottom, 84);
+    for (PadKey key : {PadKey::left, PadKey::right}) {
+        if ((key == PadKey::left ? next.left : next.right) == (key == PadKey::left ? previous.left : previous.right))
+            continue;
+        dirty |= sideCaptionArea(key);  // the old caption's room
+        look_ = next;
+        dirty |= sideCaptionArea(key);
+        look_ = previous;
+    }
     look_ = next;
-    update();
+    if (!dirty.isEmpty()) update(dirty);
 }
+
+QRect PadView::captionRect(const CaptionLook& caption, double dy) {
+    QSizeF size =
+        textSize(systemFont(12, caption.bold ? QFont::Bold : QFont::Normal), QString::fromStdString(caption.text));
+    QRectF box(padWidth / 2.0 - size.width() / 2, padHeight / 2.0 + dy - size.height() / 2, size.width(),
+               size.height());
+    return box.adjusted(-4, -2, 4, 2).toAlignedRect();
+}
+
+QRect PadView::sideCaptionArea(PadKey key) const { return sideCaptionRect(key).adjusted(-6, -2, 6, 2).toAlignedRect(); }
 
 void PadView::finishAnimations() {
     for (Tween* tween : lit_) tween->finish();
@@ -79,6 +108,13 @@ QPointF PadView::buttonCentre(PadKey key) {
         case PadKey::right: return c + QPointF(arrowOffset, 0);
         default: return c;
     }
+}
+
+QRect PadView::buttonArea(PadKey key) {
+    // The play button's shadow sits one point down; a few points spare cover antialiasing.
+    const double reach = (key == PadKey::play ? centerDiameter : arrowDiameter) / 2 + 4;
+    const QPointF c = buttonCentre(key);
+    return QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
 }
 
 std::optional<PadKey> PadView::buttonAt(QPointF point) const {
@@ -106,7 +142,8 @@ QRectF PadView::sideCaptionRect(PadKey key) const {
     return {cx + inner, top, w, h};
 }
 
-void PadView::paintEvent(QPaintEvent*) {
+void PadView::paintEvent(QPaintEvent* event) {
+    const QRect dirty = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -122,12 +159,14 @@ void PadView::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(c, 69.75, 69.75);
 
-    for (PadKey key : {PadKey::up, PadKey::down, PadKey::left, PadKey::right}) paintArrow(painter, palette, key);
-    paintCenter(painter, palette);
-    paintCaption(painter, palette, look_.top, -84);
-    paintCaption(painter, palette, look_.bottom, 84);
-    paintSideCaption(painter, palette, look_.left, PadKey::left);
-    paintSideCaption(painter, palette, look_.right, PadKey::right);
+    // Parts outside the repainted area are skipped: one lit key repaints only its own circle.
+    for (PadKey key : {PadKey::up, PadKey::down, PadKey::left, PadKey::right})
+        if (dirty.intersects(buttonArea(key))) paintArrow(painter, palette, key);
+    if (dirty.intersects(buttonArea(PadKey::play))) paintCenter(painter, palette);
+    paintCaption(painter, palette, look_.top, -84, dirty);
+    paintCaption(painter, palette, look_.bottom, 84, dirty);
+    paintSideCaption(painter, palette, look_.left, PadKey::left, dirty);
+    paintSideCaption(painter, palette, look_.right, PadKey::right, dirty);
 }
 
 void PadView::paintArrow(QPainter& painter, const Palette& palette, PadKey key) const {
@@ -200,20 +239,23 @@ void PadView::paintCenter(QPainter& painter, const Palette& palette) const {
     painter.restore();
 }
 
-void PadView::paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy) const {
+void PadView::paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy,
+                           const QRect& dirty) const {
     QFont f = systemFont(12, caption.bold ? QFont::Bold : QFont::Normal);
     QString text = QString::fromStdString(caption.text);
     QSizeF size = textSize(f, text);
     QRectF box(padWidth / 2.0 - size.width() / 2, padHeight / 2.0 + dy - size.height() / 2, size.width(),
                size.height());
+    if (!dirty.intersects(captionRect(caption, dy))) return;
     painter.setFont(f);
     painter.setPen(palette.color(caption.tone));
     painter.drawText(box.adjusted(-2, 0, 2, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
-void PadView::paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption,
-                               PadKey key) const {
+void PadView::paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption, PadKey key,
+                               const QRect& dirty) const {
     QRectF box = sideCaptionRect(key);
+    if (!dirty.intersects(sideCaptionArea(key))) return;
     QFont titleFont = systemFont(11.5, caption.bold ? QFont::Bold : QFont::Normal);
     QFont hintFont = systemFont(9.5);
     double titleHeight = QFontMetricsF(titleFont).height();

@@ -58,8 +58,14 @@ public:
     std::optional<PadKey> buttonAt(QPointF point) const;
     /// The centre of a button, in the widget.
     static QPointF buttonCentre(PadKey key);
+    /// All a button may draw: its circle, ring, glyph and shadow.
+    static QRect buttonArea(PadKey key);
     /// Where a side caption (title and hint) is drawn.
     QRectF sideCaptionRect(PadKey key) const;
+    /// All a caption above or below the pad (dy from the centre) may draw.
+    static QRect captionRect(const CaptionLook& caption, double dy);
+    /// All the side caption of the left or right arrow may draw.
+    QRect sideCaptionArea(PadKey key) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -70,8 +76,10 @@ protected:
 private:
     void paintArrow(QPainter& painter, const Palette& palette, PadKey key) const;
     void paintCenter(QPainter& painter, const Palette& palette) const;
-    void paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy) const;
-    void paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption, PadKey key) const;
+    void paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy,
+                      const QRect& dirty) const;
+    void paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption, PadKey key,
+                          const QRect& dirty) const;
 
     std::shared_ptr<ConsoleModel> model_;
     Perform perform_;

@@ -44,7 +44,13 @@ void Tween::finish() {
 
 void Tween::set(double value) {
     value_ = value;
-    if (owner_) owner_->update();
+    if (owner_) {
+        // A step of one small part's animation need not repaint the whole owner.
+        if (area_)
+            owner_->update(area_());
+        else
+            owner_->update();
+    }
     emit changed();
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <functional>
 
 #include "Looks.h"
 
@@ -25,6 +26,8 @@ public:
     void restart(double from, double target, Motion motion);
     /// Ends any running animation at its target.
     void finish();
+    /// Limits the repaint on each step to this part of the owner (all of it when unset).
+    void setArea(std::function<QRect()> area) { area_ = std::move(area); }
 
     double value() const { return value_; }
     double target() const { return target_; }
@@ -39,6 +42,7 @@ signals:
 private:
     void set(double value);
     QPointer<QWidget> owner_;
+    std::function<QRect()> area_;
     QVariantAnimation animation_;
     double value_;
     double target_;

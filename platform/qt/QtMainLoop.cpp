@@ -1,5 +1,8 @@
 #include "platform/qt/QtMainLoop.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <ctime>
 
@@ -9,7 +12,7 @@ namespace {
 // Beyond this lateness a chain counts from now again, rather than firing a burst to catch up.
 constexpr int64_t maxCatchUp = 5'000'000;
 // A wake-up this close before the due time sleeps the rest instead of re-arming.
-constexpr int64_t sleepWindow = 2'000'000;
+constexpr int64_t sleepWindow = 200'000;
 
 int64_t toNanos(double seconds) {
     if (!(seconds > 0)) return 0;
@@ -43,13 +46,19 @@ private:
     bool valid_ = true;
 };
 
-MainLoop::MainLoop() {
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &MainLoop::fire);
+MainLoop::MainLoop() : timerFd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    notifier_ = std::make_unique<QSocketNotifier>(timerFd_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
+        uint64_t expirations = 0;
+        [[maybe_unused]] auto ignored = ::read(timerFd_, &expirations, sizeof expirations);
+        fire();
+    });
 }
 
-MainLoop::~MainLoop() = default;
+MainLoop::~MainLoop() {
+    notifier_.reset();
+    if (timerFd_ >= 0) ::close(timerFd_);
+}
 
 int64_t MainLoop::nowNanos() {
     timespec ts{};
@@ -89,13 +98,13 @@ void MainLoop::enqueue(int64_t due, std::function<void()> action) {
 }
 
 void MainLoop::arm() {
-    if (queue_.empty()) {
-        timer_.stop();
-        return;
+    itimerspec spec{};  // all zero: disarmed
+    if (!queue_.empty()) {
+        // An absolute due time; one already past fires at once (zero would disarm).
+        const int64_t due = std::max<int64_t>(queue_.begin()->first.first, 1);
+        spec.it_value = {static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
     }
-    const int64_t wait = queue_.begin()->first.first - nowNanos();
-    // Whole milliseconds, rounded down: a wake-up a little early sleeps the rest.
-    timer_.start(static_cast<int>(std::clamp<int64_t>(wait / 1'000'000, 0, 24 * 3600 * 1000)));
+    timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
 void MainLoop::fire() {

@@ -1,13 +1,13 @@
 // The main loop on Qt's event loop. Delayed actions and repeating timers share
-// one queue ordered by due time, armed with a precise Qt timer; the last
-// fraction of a millisecond is slept exactly, since Qt timers count whole
-// milliseconds. A step scheduled from inside a due action counts from that
-// action's due time, so a chain of 15 ms steps keeps its cadence instead of
-// adding each wake-up's lateness.
+// one queue ordered by due time, armed with a timer file descriptor at the
+// exact due time: Qt timers count whole milliseconds, and sleeping the rest on
+// the main thread would hold up keys and painting meanwhile. A step scheduled
+// from inside a due action counts from that action's due time, so a chain of
+// 15 ms steps keeps its cadence instead of adding each wake-up's lateness.
 #pragma once
 
 #include <QObject>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,7 +45,8 @@ private:
 
     std::map<Key, std::function<void()>> queue_;
     uint64_t sequence_ = 0;
-    QTimer timer_;
+    int timerFd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
     int64_t runningDue_ = -1;
 };
 

@@ -2,7 +2,9 @@
 // under the build folder (tests/ui/renders) for people to look at.
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <functional>
 
 #include "ConsoleView.h"
 #include "GlyphPainter.h"
@@ -148,6 +150,124 @@ TEST_F(ConsoleRender, darkPaletteDrawsLightInk) {
     EXPECT_GT(lightness(dark.pixel(glyph)), 150);
     EXPECT_LT(lightness(dark.pixel(QPoint(130, 5))), 90);
 }
+
+// An animating part repaints only its own area of the card: every pixel it
+// changes must lie inside, and that area painted alone must give what a full
+// paint gives (the card behind a key is drawn there without its corners).
+struct PartialCase {
+    const char* name;
+    std::function<Tween&(ConsoleView&)> tween;
+    std::function<QRect(ConsoleView&)> area;  // in the card
+    double from, to;
+    friend void PrintTo(const PartialCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ConsolePartialRender : public ConsoleRender, public ::testing::WithParamInterface<PartialCase> {};
+
+TEST_P(ConsolePartialRender, changesStayInsideTheRepaintedAreaAndMatchAFullPaint) {
+    const PartialCase& c = GetParam();
+    // Held: the arrow's ring is drawn, so its tween has something to show.
+    model->pressed = PadKey::left;
+    model->holding = PadKey::left;
+    shot("partial-base");
+    const QColor background(128, 128, 128);
+    Tween& tween = c.tween(view);
+    tween.restart(c.from, c.from, motion::instant);
+    QImage before = render(view, background);
+    tween.restart(c.to, c.to, motion::instant);
+    QImage after = render(view, background);
+    const QRect area = c.area(view);
+    ASSERT_NE(before.copy(area), after.copy(area)) << "the tween changes nothing to compare";
+
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (!area.contains(x, y)) {
+                ASSERT_EQ(before.pixel(x, y), after.pixel(x, y)) << "at " << x << "," << y;
+            }
+
+    // As the window's backing store does: the area is cleared, then painted.
+    QImage partial = before;
+    {
+        QPainter painter(&partial);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, background);
+    }
+    view.render(&partial, area.topLeft(), QRegion(area), QWidget::DrawChildren);
+    EXPECT_EQ(partial, after);
+}
+
+QRect keyArea(ConsoleView& view, PadKey key) { return PadView::buttonArea(key).translated(view.pad()->pos()); }
+Tween& litOf(ConsoleView& view, PadKey key) { return const_cast<Tween&>(view.pad()->litTween(key)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, ConsolePartialRender,
+    ::testing::Values(
+        PartialCase{"up", [](ConsoleView& v) -> Tween& { return litOf(v, PadKey::up); },
+                    [](ConsoleView& v) { return keyArea(v, PadKey::up); }, 0, 1},
+        PartialCase{"down", [](ConsoleView& v) -> Tween& { return litOf(v, PadKey::down); },
+                    [](ConsoleView& v) { return keyArea(v, PadKey::down); }, 0, 1},
+        PartialCase{"right", [](ConsoleView& v) -> Tween& { return litOf(v, PadKey::right); },
+                    [](ConsoleView& v) { return keyArea(v, PadKey::right); }, 0, 1},
+        PartialCase{"play", [](ConsoleView& v) -> Tween& { return litOf(v, PadKey::play); },
+                    [](ConsoleView& v) { return keyArea(v, PadKey::play); }, 0, 1},
+        PartialCase{"ring",
+                    [](ConsoleView& v) -> Tween& { return const_cast<Tween&>(v.pad()->ringTween(PadKey::left)); },
+                    [](ConsoleView& v) { return keyArea(v, PadKey::left); }, 0, 1},
+        PartialCase{"listButton", [](ConsoleView& v) -> Tween& { return const_cast<Tween&>(v.listButtonFill()); },
+                    [](ConsoleView& v) { return v.layout().listButton.toAlignedRect().adjusted(-4, -4, 4, 4); }, 0.07,
+                    0.2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On screen, a model change repaints only parts of the pad: every pixel that
+// differs after the change must have been repainted, or the old one stays.
+class PaintedRegion : public QObject {
+public:
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region |= static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+struct ModelChange {
+    const char* name;
+    std::function<void(ConsoleModel&)> change;
+    friend void PrintTo(const ModelChange& c, std::ostream* os) { *os << c.name; }
+};
+
+class PadRepaint : public PadRender, public ::testing::WithParamInterface<ModelChange> {};
+
+TEST_P(PadRepaint, everyChangedPixelIsRepainted) {
+    pad.show();
+    settle();
+    QImage before = shot("repaint-before");
+    PaintedRegion painted;
+    pad.installEventFilter(&painted);
+    GetParam().change(*model);
+    settle();
+    pad.finishAnimations();
+    QCoreApplication::sendPostedEvents();
+    settle();
+    pad.removeEventFilter(&painted);
+    QImage after = shot("repaint-after");
+    ASSERT_NE(before, after) << "the change shows nothing";
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                ASSERT_TRUE(painted.region.contains(QPoint(x, y))) << "not repainted at " << x << "," << y;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PadRepaint,
+                         ::testing::Values(ModelChange{"tapDown", [](ConsoleModel& m) { m.tap(PadKey::down); }},
+                                           ModelChange{"tapUp", [](ConsoleModel& m) { m.tap(PadKey::up); }},
+                                           ModelChange{"holdRight",
+                                                       [](ConsoleModel& m) {
+                                                           m.pressed = PadKey::right;
+                                                           m.holding = PadKey::right;
+                                                       }},
+                                           ModelChange{"tapPlay", [](ConsoleModel& m) { m.tap(PadKey::play); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class OnboardingRender : public UiTest, public ::testing::WithParamInterface<int> {};
 
