@@ -65,6 +65,14 @@ int stop(pid_t pid, int signal, std::chrono::milliseconds limit) {
 }
 
 namespace {
+
+// ":N". Appended rather than built with operator+: GCC 12 warns falsely (-Wrestrict) on "…" + std::string&&.
+std::string displayName(int n) {
+    std::string name = ":";
+    name += std::to_string(n);
+    return name;
+}
+
 /// Starts Xvfb on display n; the display's name once it accepts connections, else empty.
 std::string startXvfb(int n, const std::vector<std::string>& extra, pid_t& pid) {
     int fds[2];
@@ -76,7 +84,7 @@ std::string startXvfb(int n, const std::vector<std::string>& extra, pid_t& pid) 
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        std::vector<std::string> args{"Xvfb",        ":" + std::to_string(n),
+        std::vector<std::string> args{"Xvfb",        displayName(n),
                                       "-displayfd",  std::to_string(fds[1]),
                                       "-screen",     "0",
                                       "1280x800x24", "-nolisten",
@@ -108,7 +116,7 @@ XServer::XServer(bool withWindowManager, const std::vector<std::string>& extraAr
     std::string number;
     for (int attempt = 0; attempt < 40 && number.empty(); ++attempt) {
         const int n = 200 + static_cast<int>((getpid() * 7919u + attempt * 104729u + time(nullptr)) % 700);
-        const std::string name = ":" + std::to_string(n);
+        const std::string name = displayName(n);
         if (Display* taken = XOpenDisplay(name.c_str())) {
             XCloseDisplay(taken);
             continue;
@@ -116,7 +124,8 @@ XServer::XServer(bool withWindowManager, const std::vector<std::string>& extraAr
         number = startXvfb(n, extraArguments, xvfb_);
     }
     if (number.empty()) return;
-    display_ = ":" + number;
+    display_ = ":";
+    display_ += number;
     setenv("DISPLAY", display_.c_str(), 1);
     if (withWindowManager) {
         openbox_ = spawn({"openbox", "--sm-disable"});
