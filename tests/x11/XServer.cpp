@@ -84,11 +84,9 @@ std::string startXvfb(int n, const std::vector<std::string>& extra, pid_t& pid) 
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        std::vector<std::string> args{"Xvfb",        displayName(n),
-                                      "-displayfd",  std::to_string(fds[1]),
-                                      "-screen",     "0",
-                                      "1280x800x24", "-nolisten",
-                                      "tcp",         "-noreset"};
+        std::vector<std::string> args{
+            "Xvfb",      displayName(n), "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
+            "-nolisten", "tcp",          "-noreset"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
