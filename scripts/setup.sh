@@ -1,7 +1,7 @@
 # Sourced by scripts/test and scripts/run: installs what the build needs from
 # Debian's packages, once. Quick and quiet when everything is present.
 ZEMBRIN_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libxext-dev
   xvfb openbox x11-utils fonts-wqy-microhei
