@@ -34,8 +34,9 @@ protected:
     ConsoleModel& model() { return *ConsoleController::shared().model; }
     KeyTap& keyTap() { return KeyTap::shared(); }
 
-    /// The gestures posted so far with their start times: "seek+", "seek-", "hold", "release", "click", "swipe+".
-    std::string gestures() const {
+    /// The gestures posted so far with their start times (counted from origin): "seek+", "seek-", "hold",
+    /// "release", "click", "swipe+".
+    std::string gestures(double origin = 0) const {
         std::ostringstream out;
         const double barY = 50 + 0.876 * 800;
         double seekStartX = 0;
@@ -44,7 +45,7 @@ protected:
         Point clickAt{-1, -1};
         for (const auto& p : desk.posted()) {
             char t[16];
-            std::snprintf(t, sizeof t, "%.2f ", p.time);
+            std::snprintf(t, sizeof t, "%.2f ", p.time - origin);
             if (p.kind == sim::Posted::Kind::scroll) {
                 if (&p == &desk.posted().front() || (&p)[-1].kind != sim::Posted::Kind::scroll)
                     out << t << "swipe" << (p.delta < 0 ? "+" : "-") << " ";
@@ -82,7 +83,7 @@ TEST_F(KeyTapTest, DownArrowSwipesToTheNextEpisode) {
     EXPECT_TRUE(desk.keyDown(kc::down));
     ASSERT_GE(desk.posted().size(), 2u);
     EXPECT_TRUE(desk.posted()[1].inCallback);  // the first scroll left before the callback returned
-    EXPECT_FALSE(desk.keyUp(kc::down) == false);
+    EXPECT_TRUE(desk.keyUp(kc::down));
     desk.advance(0.119);
     EXPECT_EQ(model().pressed.get(), Key(PadKey::down));
     desk.advance(0.001);
@@ -124,8 +125,7 @@ TEST_F(KeyTapTest, EachPadKeyOnTheKeyboard) {
         EXPECT_TRUE(desk.keyDown(c.code, 0, true));  // auto-repeat: swallowed, nothing else
         EXPECT_TRUE(desk.keyUp(c.code));
         desk.advance(1);
-        for (auto& p : const_cast<std::vector<sim::Posted>&>(desk.posted())) p.time -= t0;
-        EXPECT_EQ(gestures(), c.gesture) << c.code;
+        EXPECT_EQ(gestures(t0), c.gesture) << c.code;
         EXPECT_EQ(model().swipeCount, c.swipes);
     }
 }
@@ -158,10 +158,6 @@ TEST_P(ClaimTest, Rule) {
     const auto& c = GetParam();
     Settings::shared().enabled = c.enabled;
     if (!c.front) activateOther();
-    platform::Event e;
-    e.keycode = c.code;
-    e.buttonNumber = c.code;
-    e.flags = c.flags;
     bool swallowed = false;
     switch (c.type) {
         case platform::event_type::keyDown: swallowed = desk.keyDown(c.code, c.flags); break;
@@ -272,7 +268,7 @@ TEST_F(KeyTapTest, HotkeyOffDuringAHoldReleasesTheButton) {
     EXPECT_TRUE(desk.leftButtonHeld());
     desk.keyDown(kc::m, ef::control | ef::option);
     EXPECT_FALSE(desk.leftButtonHeld());
-    EXPECT_FALSE(model().isLit(PadKey::right) && model().holding.get());
+    EXPECT_EQ(model().holding.get(), Key());
     EXPECT_EQ(model().pressed.get(), Key());
     EXPECT_FALSE(desk.keyUp(kc::right));  // interception is off: the release passes
     desk.advance(2);
