@@ -1,7 +1,8 @@
-// The command line: which window class is the mirroring program's, and how to
-// start that program when it is not running.
+// The command line: which window class is the mirroring program's, how to start
+// that program when it is not running, and how this run swipes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@ namespace zembrin::app {
 struct Options {
     std::string mirrorClass = "scrcpy";
     std::vector<std::string> mirrorCommand{"scrcpy"};
+    /// "drag" (a touch fling) or "scroll" (wheel clicks); nothing keeps the profile's.
+    std::optional<std::string> swipe;
+    /// The phone picture's width ÷ height; nothing takes the window's own when it is first seen.
+    std::optional<double> phoneRatio;
     bool help = false;
     bool version = false;
     /// Set when the command line cannot be understood.

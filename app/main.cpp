@@ -112,6 +112,25 @@ int main(int argc, char** argv) {
     Settings::shared().subscribe(sync);
     MirrorState::shared().subscribe(sync);
 
+    AppProfile& profile = Settings::shared().profile;
+    if (options.swipe) profile.swipeStyle = *options.swipe == "scroll" ? SwipeStyle::scroll : SwipeStyle::drag;
+    if (options.phoneRatio) profile.pictureAspect = *options.phoneRatio;
+
+    // A mirroring program that cannot be opened is reported once each time it is found missing.
+    auto& mirror = MirrorState::shared();
+    bool reportedMissing = false;
+    mirror.subscribe([&] {
+        loop.async([&] {  // observers hear of a change before it is made
+            if (mirror.notInstalled.get() && !reportedMissing)
+                std::fprintf(stderr,
+                             "Zembrin: cannot open the phone mirror: \"%s\" is not installed or not executable. "
+                             "Install scrcpy (apt install scrcpy), name another mirroring program with "
+                             "\"-- COMMAND\", or try the stand-in phone: scripts/run --demo\n",
+                             options.mirrorCommand.front().c_str());
+            reportedMissing = mirror.notInstalled.get();
+        });
+    });
+
     ui::Tray tray;
 
     // Ending on a signal: claim nothing more, let go of a held button, let running

@@ -1,5 +1,6 @@
 #include "Actions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,27 @@ namespace {
 
 Point profilePoint(const Rect& frame, Point fraction) {
     return {frame.minX() + fraction.x * frame.width(), frame.minY() + fraction.y * frame.height()};
+}
+
+/// A touch stays on the phone's picture, whatever the profile says: a touch on the
+/// black bars around it reaches no control.
+Point inside(const Rect& picture, Point p) {
+    return {std::clamp(p.x, picture.minX(), std::max(picture.minX(), picture.maxX() - 1)),
+            std::clamp(p.y, picture.minY(), std::max(picture.minY(), picture.maxY() - 1))};
+}
+
+/// Where a profile fraction touches the picture.
+Point touchPoint(const Rect& picture, Point fraction) { return inside(picture, profilePoint(picture, fraction)); }
+
+/// The phone's picture and the copy of the mirroring app it belongs to, or nothing.
+struct Target {
+    Rect picture;
+    platform::ProcessId pid = 0;
+};
+std::optional<Target> target() {
+    auto mirror = Mirror::locate();
+    if (!mirror) return std::nullopt;
+    return Target{Mirror::picture(*mirror), mirror->pid};
 }
 
 /// Where the cursor is; (0, 0) when the probe event cannot be made.
@@ -39,12 +61,17 @@ int32_t scrollDelta(double pixels) {
 
 struct Actions::SwipeRun {
     AppProfile profile;
-    int32_t delta = 0;
+    platform::ProcessId mirror = 0;
+    int32_t delta = 0;  // scroll: pixels per event
+    Point from, to;     // drag: where the finger lands and where it lifts
+    Point at;           // drag: where the finger is
     int64_t counter = 0;
     std::optional<Point> saved;
 };
 
 struct Actions::SeekRun {
+    Rect picture;
+    platform::ProcessId mirror = 0;
     Point start;
     double dx = 0;
     int64_t counter = 0;
@@ -64,9 +91,9 @@ void Actions::after(double seconds, std::function<void()> action) {
 // down at 0, up at 0.05 s, cursor home at 0.10 s.
 
 void Actions::click(Point fraction) {
-    auto frame = Mirror::frame();
-    if (!frame) return;
-    Point p = profilePoint(*frame, fraction);
+    auto mirror = target();
+    if (!mirror) return;
+    Point p = touchPoint(mirror->picture, fraction);
     Point saved = cursorPosition();
     pressAt(MouseType::leftDown, p);
     after(0.05, [this, p, saved] {
@@ -80,43 +107,88 @@ void Actions::clickPlay() { click(Settings::shared().profile.playPoint); }
 void Actions::clickClean() { click(Settings::shared().profile.cleanPoint); }
 
 // ----------------------------------------------------------------- swipe
-// Built-in profile: 20 scroll events 15 ms apart (0 … 0.285 s), the cursor
-// back and the engine free at 0.335 s; the next swipe may start at 0.45 s.
+// scroll (built-in timing): 20 scroll events 15 ms apart (0 … 0.285 s), the
+// cursor back and the engine free at 0.335 s.
+// drag: finger down at 0 on the swipe's start; 20 moves 15 ms apart (0.015 …
+// 0.300 s) evenly to the end; finger up there at once; the cursor back and the
+// engine free at 0.350 s.
+// Either way the next swipe may start at 0.45 s. Once the mirroring window is
+// gone the rest posts nothing, but a finger that is down is lifted.
 
 void Actions::swipe(double direction) {
     const double now = os().loop.uptime();
     if (swiping) return;
     const AppProfile& profile = Settings::shared().profile;
     if (now - lastSwipe < profile.cooldown) return;
-    auto frame = Mirror::frame();
-    if (!frame) return;
+    auto mirror = target();
+    if (!mirror) return;
+    const Rect& picture = mirror->picture;
 
     auto run = std::make_shared<SwipeRun>();
-    // Scroll events go to the window under the cursor: park it inside unless it
-    // already is (the outermost point-wide border does not count as inside).
+    run->mirror = mirror->pid;
     Point cursor = cursorPosition();
-    if (!frame->insetBy(1, 1).contains(cursor)) {
+    if (profile.swipeStyle == SwipeStyle::drag) {
         run->saved = cursor;
-        os().events.warpCursor({frame->midX(), frame->minY() + 0.55 * frame->height()});
+    } else if (!picture.insetBy(1, 1).contains(cursor)) {
+        // Scroll events go to the window under the cursor: park it inside unless it
+        // already is (the outermost point-wide border does not count as inside).
+        run->saved = cursor;
+        os().events.warpCursor({picture.midX(), picture.minY() + 0.55 * picture.height()});
     }
     swiping = true;
     lastSwipe = now;
     run->profile = profile;
-    run->delta = scrollDelta(run->profile.stepPixels * run->profile.nextDirection * direction);
-    swipeStep(run);
+    const double sign = profile.nextDirection * direction;
+    if (profile.swipeStyle == SwipeStyle::scroll) {
+        run->delta = scrollDelta(run->profile.stepPixels * sign);
+        swipeStep(run);
+        return;
+    }
+    // The finger moving up starts at the profile's point; moving down, at its mirror image.
+    Point start = profile.swipeStart;
+    if (sign > 0) start.y = 1 - start.y;
+    run->from = touchPoint(picture, start);
+    run->to =
+        inside(picture, {run->from.x, run->from.y + (sign > 0 ? 1 : -1) * profile.swipeTravel * picture.height()});
+    run->at = run->from;
+    pressAt(MouseType::leftDown, run->from);
+    after(profile.stepInterval, [this, run] { dragSwipeStep(run); });
 }
 
 void Actions::swipeStep(const std::shared_ptr<SwipeRun>& run) {
     ++run->counter;
-    os().events.postScrollEvent(run->delta);
-    if (run->counter < run->profile.steps) {
+    const bool gone = !Mirror::isRunning(run->mirror);
+    if (!gone) os().events.postScrollEvent(run->delta);
+    if (!gone && run->counter < run->profile.steps) {
         after(run->profile.stepInterval, [this, run] { swipeStep(run); });
         return;
     }
-    after(0.05, [this, run] {
-        if (run->saved) os().events.warpCursor(*run->saved);
-        swiping = false;
-    });
+    after(0.05, [this, run] { endSwipe(run); });
+}
+
+void Actions::dragSwipeStep(const std::shared_ptr<SwipeRun>& run) {
+    ++run->counter;
+    if (!Mirror::isRunning(run->mirror)) {
+        os().events.postMouseEvent(MouseType::leftUp, run->at);
+        after(0.05, [this, run] { endSwipe(run); });
+        return;
+    }
+    const int64_t steps = std::max<int64_t>(run->profile.steps, 1);
+    const double k = static_cast<double>(run->counter) / static_cast<double>(steps);
+    run->at = run->counter >= steps ? run->to : Point{run->from.x, run->from.y + k * (run->to.y - run->from.y)};
+    pressAt(MouseType::leftDragged, run->at);
+    if (run->counter < steps) {
+        after(run->profile.stepInterval, [this, run] { dragSwipeStep(run); });
+        return;
+    }
+    // Lifted right after the last move: a pause before the lift would read as a stop, not a fling.
+    os().events.postMouseEvent(MouseType::leftUp, run->at);
+    after(0.05, [this, run] { endSwipe(run); });
+}
+
+void Actions::endSwipe(const std::shared_ptr<SwipeRun>& run) {
+    if (run->saved) os().events.warpCursor(*run->saved);
+    swiping = false;
 }
 
 // ------------------------------------------------------------------ seek
@@ -125,13 +197,16 @@ void Actions::swipeStep(const std::shared_ptr<SwipeRun>& run) {
 
 void Actions::seek(double direction) {
     if (seeking) return;
-    auto frame = Mirror::frame();
-    if (!frame) return;
+    auto mirror = target();
+    if (!mirror) return;
     seeking = true;
+    const Rect& picture = mirror->picture;
     const AppProfile profile = Settings::shared().profile;
     auto run = std::make_shared<SeekRun>();
-    run->dx = (profile.barRight - profile.barLeft) * frame->width() * profile.seekSeconds / profile.episodeSecs;
-    run->start = {frame->minX() + 0.5 * frame->width(), frame->minY() + profile.barY * frame->height()};
+    run->picture = picture;
+    run->mirror = mirror->pid;
+    run->dx = (profile.barRight - profile.barLeft) * picture.width() * profile.seekSeconds / profile.episodeSecs;
+    run->start = touchPoint(picture, {0.5, profile.barY});
     run->saved = cursorPosition();
     run->dx = run->dx * direction;
     pressAt(MouseType::leftDown, run->start);
@@ -139,8 +214,19 @@ void Actions::seek(double direction) {
 }
 
 void Actions::dragStep(const std::shared_ptr<SeekRun>& run) {
+    if (!Mirror::isRunning(run->mirror)) {
+        // The window went: lift the finger where it is and end as usual.
+        Point at{static_cast<double>(run->counter) * run->dx / seekDragSteps + run->start.x, run->start.y};
+        os().events.postMouseEvent(MouseType::leftUp, inside(run->picture, at));
+        after(0.05, [this, run] {
+            os().events.warpCursor(run->saved);
+            seeking = false;
+        });
+        return;
+    }
     ++run->counter;
-    Point p{static_cast<double>(run->counter) * run->dx / seekDragSteps + run->start.x, run->start.y};
+    Point p = inside(run->picture,
+                     {static_cast<double>(run->counter) * run->dx / seekDragSteps + run->start.x, run->start.y});
     pressAt(MouseType::leftDragged, p);
     if (run->counter < seekDragSteps) {
         after(0.03, [this, run] { dragStep(run); });
@@ -159,9 +245,9 @@ void Actions::dragStep(const std::shared_ptr<SeekRun>& run) {
 
 void Actions::holdStart() {
     if (holding) return;
-    auto frame = Mirror::frame();
-    if (!frame) return;
-    Point p = profilePoint(*frame, Settings::shared().profile.holdPoint);
+    auto mirror = target();
+    if (!mirror) return;
+    Point p = touchPoint(mirror->picture, Settings::shared().profile.holdPoint);
     holding = true;
     holdRestore = cursorPosition();
     pressAt(MouseType::leftDown, p);

@@ -22,7 +22,7 @@ public:
 
     static constexpr int seekDragSteps = 6;
 
-    /// Scroll burst to the next (+1) or previous (−1) episode.
+    /// Next (+1) or previous (−1) episode: a scroll burst or a touch fling, as the profile says.
     void swipe(double direction);
     /// Drag along the progress bar, back (−1) or forward (+1).
     void seek(double direction);
@@ -43,6 +43,8 @@ private:
     /// Queues a later step of a gesture; it always runs (while the engine exists).
     void after(double seconds, std::function<void()> action);
     void swipeStep(const std::shared_ptr<SwipeRun>& run);
+    void dragSwipeStep(const std::shared_ptr<SwipeRun>& run);
+    void endSwipe(const std::shared_ptr<SwipeRun>& run);
     void dragStep(const std::shared_ptr<SeekRun>& run);
 };
 

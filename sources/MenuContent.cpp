@@ -61,7 +61,7 @@ std::vector<MenuItem> build() {
     items.push_back(std::move(app));
     items.push_back(separator());
 
-    items.push_back(button("打开 iPhone 镜像", Permissions::openMirroring));
+    items.push_back(button("打开手机镜像", Permissions::openMirroring));
     items.push_back(button("首次使用引导…", showOnboarding));
     items.push_back(separator());
 

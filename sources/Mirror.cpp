@@ -1,9 +1,11 @@
 #include "Mirror.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "Context.h"
+#include "Settings.h"
 
 namespace zembrin {
 
@@ -23,7 +25,9 @@ bool isFront() {
     return *front->bundleIdentifier == bundleIdentifier;
 }
 
-std::optional<Rect> axFrame(platform::ProcessId pid) {
+namespace {
+/// The focused (else main) window element of the application, if it answers with one.
+std::optional<platform::AXElement> axWindow(platform::ProcessId pid) {
     auto& ax = os().accessibility;
     auto application = ax.createApplication(pid);
     std::optional<platform::AXValue> window;
@@ -37,11 +41,16 @@ std::optional<Rect> axFrame(platform::ProcessId pid) {
     if (!window || ax.typeId(*window) != ax.elementTypeId()) return std::nullopt;
     const auto* element = std::get_if<platform::AXElement>(&*window);
     if (!element) return std::nullopt;
+    return *element;
+}
 
+/// A window element's position and size, if larger than the floor.
+std::optional<Rect> elementFrame(const platform::AXElement& element) {
+    auto& ax = os().accessibility;
     std::optional<platform::AXValue> position, size;
-    if (ax.copyAttributeValue(*element, platform::ax_attribute::position, position) != platform::ax_error::success)
+    if (ax.copyAttributeValue(element, platform::ax_attribute::position, position) != platform::ax_error::success)
         return std::nullopt;
-    if (ax.copyAttributeValue(*element, platform::ax_attribute::size, size) != platform::ax_error::success)
+    if (ax.copyAttributeValue(element, platform::ax_attribute::size, size) != platform::ax_error::success)
         return std::nullopt;
     if (!position || !size) return std::nullopt;
 
@@ -52,6 +61,13 @@ std::optional<Rect> axFrame(platform::ProcessId pid) {
     ax.valueGetValue(*size, platform::AXValueType::size, &extent);
     if (extent.width > sizeFloor && extent.height > sizeFloor) return Rect{origin, extent};
     return std::nullopt;
+}
+}  // namespace
+
+std::optional<Rect> axFrame(platform::ProcessId pid) {
+    auto window = axWindow(pid);
+    if (!window) return std::nullopt;
+    return elementFrame(*window);
 }
 
 namespace {
@@ -107,14 +123,70 @@ std::optional<Rect> windowListFrame(platform::ProcessId pid) {
     return best;
 }
 
+std::optional<Located> locate() {
+    auto running = os().workspace.runningApplications(bundleIdentifier);
+    auto& pictures = PhonePictures::shared();
+    pictures.keepOnly(running);
+    if (running.empty()) return std::nullopt;
+    const platform::ProcessId pid = running.front().processIdentifier;
+    std::optional<Located> found;
+    if (auto window = axWindow(pid))
+        if (auto rect = elementFrame(*window)) found = Located{*rect, *window, pid};
+    if (!found)
+        if (auto rect = windowListFrame(pid)) found = Located{*rect, {pid, 0}, pid};
+    // Every look at the window counts as seeing it, so the ratio kept is the one it opened with.
+    if (found) pictures.firstAspect(found->window, found->frame.size);
+    return found;
+}
+
 std::optional<Rect> frame() {
-    auto mirror = app();
-    if (!mirror) return std::nullopt;
-    if (auto rect = axFrame(mirror->processIdentifier)) return rect;
-    return windowListFrame(mirror->processIdentifier);
+    auto found = locate();
+    if (!found) return std::nullopt;
+    return found->frame;
+}
+
+Rect fitAspect(const Rect& frame, double aspect) {
+    if (!(aspect > 0) || !std::isfinite(aspect) || frame.width() <= 0 || frame.height() <= 0) return frame;
+    if (frame.width() / frame.height() > aspect) {  // too wide: bars left and right
+        const double width = frame.height() * aspect;
+        return {{frame.minX() + (frame.width() - width) / 2, frame.minY()}, {width, frame.height()}};
+    }
+    const double height = frame.width() / aspect;  // too tall: bars above and below
+    return {{frame.minX(), frame.minY() + (frame.height() - height) / 2}, {frame.width(), height}};
+}
+
+Rect picture(const Located& mirror) {
+    double aspect = Settings::shared().profile.pictureAspect;
+    if (!(aspect > 0)) aspect = PhonePictures::shared().firstAspect(mirror.window, mirror.frame.size);
+    return fitAspect(mirror.frame, aspect);
+}
+
+std::optional<Rect> picture() {
+    auto found = locate();
+    if (!found) return std::nullopt;
+    return picture(*found);
+}
+
+bool isRunning(platform::ProcessId pid) {
+    auto running = os().workspace.runningApplications(bundleIdentifier);
+    return std::any_of(running.begin(), running.end(), [pid](const auto& app) { return app.processIdentifier == pid; });
 }
 
 }  // namespace Mirror
+
+PhonePictures& PhonePictures::shared() { return Context::current().service<PhonePictures>(); }
+
+double PhonePictures::firstAspect(const platform::AXElement& window, const platform::Size& size) {
+    if (!(size.width > 0 && size.height > 0)) return 0;
+    return aspects_.try_emplace({window.pid, window.id}, size.width / size.height).first->second;
+}
+
+void PhonePictures::keepOnly(const std::vector<platform::RunningApplication>& running) {
+    std::erase_if(aspects_, [&running](const auto& entry) {
+        return std::none_of(running.begin(), running.end(),
+                            [&entry](const auto& app) { return app.processIdentifier == entry.first.first; });
+    });
+}
 
 MirrorState& MirrorState::shared() { return Context::current().service<MirrorState>(); }
 
@@ -131,7 +203,10 @@ void MirrorState::start() {
 }
 
 void MirrorState::refresh() {
-    isRunning = Mirror::app().has_value();
+    auto running = os().workspace.runningApplications(Mirror::bundleIdentifier);
+    // A closed window's id may come back on a new one, which must be measured afresh.
+    PhonePictures::shared().keepOnly(running);
+    isRunning = !running.empty();
     bool front = Mirror::isFront();
     if (front == isFront.get()) return;
     isFront = front;

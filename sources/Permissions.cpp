@@ -7,7 +7,9 @@ namespace zembrin::Permissions {
 void openMirroring() {
     auto& workspace = os().workspace;
     auto location = workspace.urlForApplication(Mirror::bundleIdentifier);
-    if (!location) return;  // not installed: nothing to offer
+    // Not installed: nothing to open, but the user is told (by whoever shows this state) what to do.
+    MirrorState::shared().notInstalled = !location;
+    if (!location) return;
     // The default configuration launches the app, or brings it forward when it runs.
     workspace.openApplication(*location);
 }

@@ -10,8 +10,13 @@
 
 namespace zembrin {
 
-/// Where a target app's controls lie (fractions of the mirroring window) and how
-/// its gestures are timed. A plain value, copied at the start of each gesture.
+/// How a swipe turns the page: a burst of wheel clicks, or a touch fling (a left
+/// drag along the vertical), which is what an Android pager follows.
+enum class SwipeStyle { scroll, drag };
+
+/// Where a target app's controls lie (fractions of the phone's picture in the
+/// mirroring window) and how its gestures are timed. A plain value, copied at
+/// the start of each gesture.
 struct AppProfile {
     std::string id;
     std::string name;
@@ -28,6 +33,13 @@ struct AppProfile {
     platform::Point playPoint;
     platform::Point cleanPoint;
     platform::Point holdPoint;
+    SwipeStyle swipeStyle = SwipeStyle::drag;
+    /// Where the finger lands for the next episode; the previous one starts at the mirror image.
+    platform::Point swipeStart;
+    /// How far the finger travels, as a fraction of the picture's height.
+    double swipeTravel = 0;
+    /// The phone picture's width ÷ height; 0 takes the window's own when it is first seen.
+    double pictureAspect = 0;
 
     /// The one profile the program has: the short-drama app "红果短剧".
     static AppProfile builtIn();

@@ -26,7 +26,7 @@ constexpr double cleanSpacing = 5;
 constexpr double listGap = 4;  // extra room above the list
 
 const QString toggleTip = QStringLiteral("开关快捷键（⌃⌥M）");
-const QString listTip = QStringLiteral("iPhone 镜像自带快捷键");
+const QString listTip = QStringLiteral("手机镜像自带快捷键");
 
 double textHeight(const QFont& f) { return QFontMetricsF(f).height(); }
 double textWidth(const QFont& f, const QString& s) { return QFontMetricsF(f).horizontalAdvance(s); }

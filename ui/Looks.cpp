@@ -54,7 +54,7 @@ ConsoleLook consoleLook(const ConsoleModel& model, const Settings& settings) {
     return look;
 }
 
-OnboardingLook onboardingLook(int step) {
+OnboardingLook onboardingLook(int step, bool mirrorMissing) {
     step = std::clamp(step, 0, 3);
     OnboardingLook look;
     int current = std::min(step, 2);
@@ -67,12 +67,16 @@ OnboardingLook onboardingLook(int step) {
             break;
         case 1:
             look.picture = OnboardingLook::Picture::phone;
-            look.title = "打开 iPhone 镜像";
-            look.button = "打开 iPhone 镜像";
+            look.title = "打开手机镜像";
+            look.button = "打开手机镜像";
+            if (mirrorMissing)
+                look.notice =
+                    "没有找到手机镜像程序：请安装 scrcpy，或用“-- 命令”指定别的镜像程序；"
+                    "手边没有手机，可以先用 scripts/run --demo 试试替身手机。";
             break;
         case 2:
             look.picture = OnboardingLook::Picture::swipeHint;
-            look.title = "切到 iPhone 镜像，按一下 ↓";
+            look.title = "切到手机镜像，按一下 ↓";
             look.button = "跳过";
             look.prominent = false;
             break;

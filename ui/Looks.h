@@ -115,9 +115,10 @@ struct OnboardingLook {
     std::string title;
     std::string button;
     bool prominent = true;  // filled in the accent colour; the skip button is plain
+    std::string notice;     // what to do when the mirroring program cannot be opened; empty: none
 };
 
-/// The page for a step from 0 to 3; steps outside that range are clamped.
-OnboardingLook onboardingLook(int step);
+/// The page for a step from 0 to 3 (clamped); mirrorMissing: opening the mirroring program found nothing.
+OnboardingLook onboardingLook(int step, bool mirrorMissing = false);
 
 }  // namespace zembrin::ui

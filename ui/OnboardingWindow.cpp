@@ -47,7 +47,7 @@ OnboardingWindow::OnboardingWindow(platform::Rect contentRect, const std::string
     setFixedSize(static_cast<int>(contentRect.width()), static_cast<int>(contentRect.height()));
     setFocusPolicy(Qt::StrongFocus);
     step_ = source_.step ? std::clamp(source_.step(), 0, 3) : 0;
-    look_ = onboardingLook(step_);
+    look_ = onboardingLook(step_, source_.mirrorMissing && source_.mirrorMissing());
     for (int i = 0; i < 3; ++i) {
         markWidth_[i] = new Tween(this, look_.marks[i].width);
         markFill_[i] = new Tween(this, look_.marks[i].filled ? 1 : 0);
@@ -56,7 +56,7 @@ OnboardingWindow::OnboardingWindow(platform::Rect contentRect, const std::string
 
 void OnboardingWindow::refresh() {
     step_ = source_.step ? std::clamp(source_.step(), 0, 3) : 0;
-    look_ = onboardingLook(step_);
+    look_ = onboardingLook(step_, source_.mirrorMissing && source_.mirrorMissing());
     for (int i = 0; i < 3; ++i) {
         markWidth_[i]->setTarget(look_.marks[i].width, motion::stepMarks);
         markFill_[i]->setTarget(look_.marks[i].filled ? 1 : 0, motion::stepMarks);
@@ -130,7 +130,15 @@ void OnboardingWindow::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(l.marks[i], markHeight / 2, markHeight / 2);
     }
 
-    paintPicture(painter, l.picture);
+    if (look_.notice.empty()) {
+        paintPicture(painter, l.picture);
+    } else {
+        // The picture's place says why the button did nothing and what to do instead.
+        painter.setFont(systemFont(13));
+        painter.setPen(palette.color(Tone::primary));
+        painter.drawText(l.picture.adjusted(40, 10, -40, -10), Qt::AlignCenter | Qt::TextWordWrap,
+                         QString::fromStdString(look_.notice));
+    }
 
     painter.setFont(titleFont());
     painter.setPen(palette.color(Tone::primary));

@@ -31,6 +31,8 @@ public:
     struct Source {
         std::function<int()> step;
         std::function<void()> press;
+        /// Whether opening the mirroring program found it missing.
+        std::function<bool()> mirrorMissing;
     };
 
     OnboardingWindow(platform::Rect contentRect, const std::string& title, std::function<void()> onAppear,

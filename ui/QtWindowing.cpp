@@ -30,6 +30,7 @@ std::unique_ptr<platform::OnboardingWindow> QtWindowing::createOnboardingWindow(
         [] {
             if (auto* view = OnboardingController::shared().view()) view->pressButton();
         },
+        [] { return MirrorState::shared().notInstalled.get(); },
     };
     auto window = std::make_unique<OnboardingWindow>(contentRect, title, std::move(onAppear), std::move(source));
     window->observe(*ConsoleController::shared().model);

@@ -14,11 +14,15 @@ QFont descriptionFont() { return systemFont(11); }
 constexpr double cellSpacing = 6;
 }  // namespace
 
+// scrcpy's own shortcuts, with its default modifier (left Alt; left Super works too).
 const std::vector<SystemKeysView::Row>& SystemKeysView::defaultRows() {
     static const std::vector<Row> rows = {
-        {QStringLiteral("⌘1"), QStringLiteral("主屏幕")},     {QStringLiteral("⌘2"), QStringLiteral("App 切换器")},
-        {QStringLiteral("⌘3"), QStringLiteral("搜索")},       {QStringLiteral("⌘4"), QStringLiteral("控制中心")},
-        {QStringLiteral("⌘+ −"), QStringLiteral("窗口大小")}, {QStringLiteral("⇧ 滚动"), QStringLiteral("左右滑动")},
+        {QStringLiteral("Alt+H"), QStringLiteral("主屏幕")},
+        {QStringLiteral("Alt+B"), QStringLiteral("返回")},
+        {QStringLiteral("Alt+S"), QStringLiteral("最近任务")},
+        {QStringLiteral("Alt+N"), QStringLiteral("通知栏")},
+        {QStringLiteral("Alt+W"), QStringLiteral("窗口去黑边")},
+        {QStringLiteral("Alt+← →"), QStringLiteral("旋转画面")},
     };
     return rows;
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "Harness.h"
 #include "XServer.h"
@@ -31,6 +32,36 @@ std::vector<Received> only(const std::vector<Received>& all, int type, unsigned 
 
 std::function<bool(const std::vector<Received>&)> atLeast(size_t count, int type, unsigned detail) {
     return [=](const std::vector<Received>& all) { return only(all, type, detail).size() >= count; };
+}
+
+/// One left-button drag as the window saw it: the press, the moves while down, the release.
+struct Drag {
+    Received down, up;
+    std::vector<Received> moves;
+    /// Speed at the release over about the last 100 ms of moves, in px/s (1 px ≈ 1 dp at this size).
+    double releaseSpeed() const {
+        const Received* from = &down;
+        for (const auto& m : moves)
+            if (up.time - m.time >= 0.1) from = &m;
+        return std::fabs(up.y - from->y) / (up.time - from->time);
+    }
+};
+
+std::vector<Drag> drags(const std::vector<Received>& all) {
+    std::vector<Drag> found;
+    std::optional<Drag> open;
+    for (const auto& r : all) {
+        if (r.type == ButtonPress && r.detail == 1) {
+            open = Drag{r, {}, {}};
+        } else if (open && r.type == MotionNotify) {
+            open->moves.push_back(r);
+        } else if (open && r.type == ButtonRelease && r.detail == 1) {
+            open->up = r;
+            found.push_back(*open);
+            open.reset();
+        }
+    }
+    return found;
 }
 
 double median(std::vector<double> values) {
@@ -74,6 +105,20 @@ protected:
         ADD_FAILURE() << "cursor at " << cx << "," << cy << " instead of " << x << "," << y;
     }
     unsigned code(const char* name) { return input.keycode(name); }
+    /// Starts zembrin again with these options.
+    void restartWith(const std::vector<std::string>& arguments) {
+        ASSERT_EQ(zembrin->stop(SIGTERM), 0);
+        zembrin = std::make_unique<e2e::Zembrin>(arguments);
+        ASSERT_TRUE(zembrin->waitReady(input)) << zembrin->output();
+        ASSERT_TRUE(zembrin->waitClaiming(input, true)) << zembrin->output();
+        target->clear();
+    }
+    /// Waits for one whole left drag and a little beyond; the drags seen.
+    std::vector<Drag> oneDrag() {
+        EXPECT_TRUE(target->waitFor(atLeast(1, buttonRelease, 1)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // room for anything stray
+        return drags(target->received());
+    }
 
     e2e::Input input;
     std::unique_ptr<e2e::Target> target;
@@ -81,7 +126,8 @@ protected:
     int frameX = 0, frameY = 0, width = 0, height = 0;
 };
 
-TEST_F(EndToEnd, DownAndUpArriveAsWheelBurstsWithTheirSpacingAndNeverAsKeys) {
+TEST_F(EndToEnd, WithSwipeScrollDownAndUpArriveAsWheelBurstsWithTheirSpacingAndNeverAsKeys) {
+    restartWith({"--swipe", "scroll"});
     struct Case {
         const char* key;
         unsigned wheel;  // 5 scrolls down: the next episode
@@ -181,18 +227,50 @@ TEST_F(EndToEnd, LeftHeldTwoSecondsSeeksBackThreeTimes) {
     expectCursorBack(30, 30);
 }
 
-TEST_F(EndToEnd, SideButtonsGiveNextAndPrevious) {
-    cursorAt(frameX + 100, frameY + 100);  // over the window: nothing needs parking
-    input.button(8, true);
-    input.button(8, false);
-    ASSERT_TRUE(target->waitFor(atLeast(20, buttonPress, 5)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    input.button(9, true);
-    input.button(9, false);
-    ASSERT_TRUE(target->waitFor(atLeast(20, buttonPress, 4)));
-    const auto all = target->received();
-    EXPECT_TRUE(only(all, buttonPress, 8).empty());
-    EXPECT_TRUE(only(all, buttonPress, 9).empty());
+TEST_F(EndToEnd, DownUpAndTheSideButtonsArriveAsOneTouchFlingThatMeetsAndroidsRules) {
+    // Next episode (↓, button 8): the finger goes up the picture, 0.70 → 0.30 of its height;
+    // previous (↑, button 9): down, 0.30 → 0.70. The target is 360 × 720, about 1 px per dp.
+    struct Case {
+        const char* key;
+        unsigned button;  // 0: the key
+        double fromY, toY;
+    };
+    for (const Case c : {Case{"Down", 0, 0.70, 0.30}, Case{"Up", 0, 0.30, 0.70}, Case{"button 8", 8, 0.70, 0.30},
+                         Case{"button 9", 9, 0.30, 0.70}}) {
+        cursorAt(20, 20);
+        if (c.button) {
+            input.button(c.button, true);
+            input.button(c.button, false);
+        } else {
+            input.tap(c.key);
+        }
+        const auto found = oneDrag();
+        ASSERT_EQ(found.size(), 1u) << c.key;
+        const Drag& d = found[0];
+        EXPECT_NEAR(d.down.x, px(0.5), 1) << c.key;
+        EXPECT_NEAR(d.down.y, py(c.fromY), 1) << c.key;
+        EXPECT_NEAR(d.up.x, px(0.5), 1) << c.key;
+        EXPECT_NEAR(d.up.y, py(c.toY), 1) << c.key;
+        ASSERT_GE(d.moves.size(), 20u) << c.key;
+        // Out of the 8 dp touch slop with the first move, long before the 400 ms long press.
+        EXPECT_GT(std::fabs(d.moves[0].y - d.down.y), 8) << c.key;
+        EXPECT_LT(d.moves[0].time - d.down.time, 0.1) << c.key;
+        for (const auto& m : d.moves) EXPECT_NEAR(m.x, px(0.5), 1) << c.key;  // straight along the vertical
+        // A fling: ≥ 400 dp/s over the last 100 ms, ≥ 25 dp, lifted right after the last move.
+        EXPECT_NEAR(d.up.time - d.down.time, 0.3, 0.05) << c.key;  // as received: the first event may wait
+        EXPECT_GE(d.releaseSpeed(), 400) << c.key;
+        EXPECT_LT(d.up.time - d.moves.back().time, 0.01) << c.key;
+        const auto seen = target->received();
+        EXPECT_TRUE(only(seen, buttonPress, 4).empty() && only(seen, buttonPress, 5).empty()) << c.key;
+        EXPECT_TRUE(only(seen, buttonPress, 8).empty() && only(seen, buttonPress, 9).empty()) << c.key;
+        if (!c.button) {
+            EXPECT_TRUE(only(seen, keyPress, code(c.key)).empty()) << c.key;
+        }
+        std::printf("%s: %d px in %.1f ms, release speed %.0f px/s\n", c.key, d.up.y - d.down.y,
+                    1000 * (d.up.time - d.down.time), d.releaseSpeed());
+        expectCursorBack(20, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the cool-down
+    }
 }
 
 TEST_F(EndToEnd, KeysWithModifiersAndOtherKeysReachTheWindowAlsoWhileRightIsHeld) {
@@ -256,6 +334,34 @@ TEST_F(EndToEnd, AMovedAndResizedWindowGetsTheNextGestureAtItsNewFractions) {
     const auto down = only(target->received(), buttonPress, 1);
     EXPECT_NEAR(down[0].x, 0.5 * 300, 1);
     EXPECT_NEAR(down[0].y, 0.45 * 600, 1);
+}
+
+TEST_F(EndToEnd, AWindowWidenedAfterItOpenedGetsItsTouchesOnThePictureBetweenTheBars) {
+    // Seen at 360 × 720 (the phone's 1 : 2), then widened: black bars of 100 on either side.
+    target->moveResize(400, 40, 560, 720);
+    target->geometry(frameX, frameY, width, height);
+    ASSERT_EQ(width, 560);
+    cursorAt(20, 20);
+    input.tap("space");
+    ASSERT_TRUE(target->waitFor(atLeast(1, buttonRelease, 1)));
+    const auto down = only(target->received(), buttonPress, 1);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_NEAR(down[0].x, 100 + 0.5 * 360, 1);
+    EXPECT_NEAR(down[0].y, 0.45 * 720, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    target->clear();
+    input.tap("f");  // the clear-screen control near the picture's right edge, not the window's
+    ASSERT_TRUE(target->waitFor(atLeast(1, buttonRelease, 1)));
+    const auto clean = only(target->received(), buttonPress, 1);
+    ASSERT_EQ(clean.size(), 1u);
+    EXPECT_NEAR(clean[0].x, 100 + 0.862 * 360, 1);
+    EXPECT_NEAR(clean[0].y, 0.912 * 720, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    target->clear();
+    input.tap("Down");
+    const auto found = oneDrag();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NEAR(found[0].down.x, 100 + 0.5 * 360, 1);
 }
 
 TEST_F(EndToEnd, SigtermDuringAHoldReleasesTheButtonPutsTheCursorBackAndExitsZero) {

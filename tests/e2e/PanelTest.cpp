@@ -150,7 +150,7 @@ TEST_F(Panel, DocksBesideTheWindowFollowsItAndHidesBehindAnother) {
     EXPECT_TRUE(dockedBeside(moved)(watcher.waitPanel(zembrin->pid(), dockedBeside(moved)))) << "not back";
 }
 
-TEST_F(Panel, NeverTakesTheFocusAndItsDownArrowScrollsTheWindow) {
+TEST_F(Panel, NeverTakesTheFocusAndItsDownArrowSwipesTheWindow) {
     auto panel = watcher.waitPanel(zembrin->pid(), dockedBeside(frame()));
     ASSERT_TRUE(panel);
     const Window focusBefore = watcher.focus();
@@ -164,14 +164,17 @@ TEST_F(Panel, NeverTakesTheFocusAndItsDownArrowScrollsTheWindow) {
     input.button(1, true);
     input.button(1, false);
 
+    // The click's own press and release on the pad, then the fling: a left drag in the window.
     ASSERT_TRUE(target->waitFor(
         [](const std::vector<Received>& all) {
-            int wheel = 0;
-            for (const auto& r : all) wheel += r.type == ButtonPress && r.detail == 5;
-            return wheel >= 20;
+            int moves = 0;
+            for (const auto& r : all) moves += r.type == MotionNotify;
+            for (const auto& r : all)
+                if (r.type == ButtonRelease && r.detail == 1) return moves >= 20;
+            return false;
         },
         3))
-        << "the click on the pad did not scroll the window";
+        << "the click on the pad did not swipe the window";
     EXPECT_EQ(watcher.focus(), focusBefore) << "the panel took the keyboard focus";
     EXPECT_EQ(watcher.active(), target->window()) << "the mirroring window is no longer the active one";
     // The panel stays put: the click did not make the window manager move or hide it.
@@ -184,7 +187,7 @@ TEST_F(Panel, NeverTakesTheFocusAndItsDownArrowScrollsTheWindow) {
     EXPECT_TRUE(target->waitFor(
         [](const std::vector<Received>& all) {
             for (const auto& r : all)
-                if (r.type == ButtonPress && r.detail == 4) return true;
+                if (r.type == ButtonPress && r.detail == 1) return true;
             return false;
         },
         3));

@@ -6,11 +6,13 @@ namespace zembrin::testing {
 namespace {
 
 using platform::Point;
+using platform::Rect;
 using sim::Step;
 
 class ActionsTest : public ZembrinTest {
 protected:
     Actions& actions() { return Actions::shared(); }
+    static void useStyle(SwipeStyle style) { Settings::shared().profile.swipeStyle = style; }
     /// The next-episode burst of the built-in profile from t0 (20 × delta, 15 ms apart).
     static std::vector<Step> burst(double t0, int delta) {
         std::vector<Step> steps;
@@ -72,10 +74,11 @@ TEST_F(ActionsTest, NoMirrorFrameMeansNoGestureAndNoTrace) {
     // The window appears: the next swipe runs at once, no cool-down was started.
     launchMirror();
     actions().swipe(+1);
-    EXPECT_EQ(desk.posted().size(), 2u);  // park + first scroll
+    EXPECT_EQ(desk.posted().size(), 2u);  // the finger goes down where the cursor went
 }
 
 TEST_F(ActionsTest, EventsThatCannotBeCreatedAreSkippedButTheGestureGoesOn) {
+    useStyle(SwipeStyle::scroll);
     launchMirror();
     desk.failEventCreation(true);
     actions().swipe(+1);
@@ -90,6 +93,7 @@ TEST_F(ActionsTest, EventsThatCannotBeCreatedAreSkippedButTheGestureGoesOn) {
 // --- swipes ---------------------------------------------------------------
 
 TEST_F(ActionsTest, SwipeFromOutsideParksTheCursorAndPutsItBack) {
+    useStyle(SwipeStyle::scroll);
     launchMirror();
     desk.moveCursor({900, 700});
     actions().swipe(+1);
@@ -104,6 +108,7 @@ TEST_F(ActionsTest, SwipeFromOutsideParksTheCursorAndPutsItBack) {
 }
 
 TEST_F(ActionsTest, CursorWellInsideStaysWhereItIs) {
+    useStyle(SwipeStyle::scroll);
     launchMirror();
     desk.moveCursor({101, 51});  // just inside the one-point border
     actions().swipe(-1);
@@ -120,6 +125,7 @@ struct BorderCase {
 class SwipeBorderTest : public ActionsTest, public ::testing::WithParamInterface<BorderCase> {};
 
 TEST_P(SwipeBorderTest, TheOutermostPointCountsAsOutside) {
+    useStyle(SwipeStyle::scroll);
     launchMirror();  // (100, 50) 400 × 800; inside is [101, 499) × [51, 849)
     desk.moveCursor(GetParam().cursor);
     actions().swipe(+1);
@@ -142,29 +148,39 @@ struct CooldownCase {
     double second;  // when the second swipe is asked for
     bool runs;
 };
-class SwipeCooldownTest : public ActionsTest, public ::testing::WithParamInterface<CooldownCase> {};
+class SwipeCooldownTest : public ActionsTest,
+                          public ::testing::WithParamInterface<std::tuple<SwipeStyle, CooldownCase>> {};
 
 TEST_P(SwipeCooldownTest, SecondSwipe) {
+    const auto& [style, c] = GetParam();
+    useStyle(style);
     launchMirror();
     desk.moveCursor({300, 400});
     actions().swipe(+1);
-    desk.advanceTo(GetParam().second);
+    desk.advanceTo(c.second);
     actions().swipe(+1);
     desk.advance(1);
-    EXPECT_EQ(desk.posted().size(), GetParam().runs ? 40u : 20u);
+    // scroll, cursor inside: 20 wheel events; drag: down, 20 moves with their warps, up, the cursor home
+    const std::size_t one = style == SwipeStyle::scroll ? 20 : 44;
+    EXPECT_EQ(desk.posted().size(), c.runs ? 2 * one : one);
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, SwipeCooldownTest,
-                         ::testing::Values(CooldownCase{"while_running", 0.3, false},
-                                           CooldownCase{"within_cooldown", 0.4, false},
-                                           CooldownCase{"just_before_cooldown", 0.449, false},
-                                           CooldownCase{"at_cooldown", 0.45, true},
-                                           CooldownCase{"after_cooldown", 0.8, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(SwipeStyle::scroll, SwipeStyle::drag),
+                                            ::testing::Values(CooldownCase{"while_running", 0.3, false},
+                                                              CooldownCase{"within_cooldown", 0.4, false},
+                                                              CooldownCase{"just_before_cooldown", 0.449, false},
+                                                              CooldownCase{"at_cooldown", 0.45, true},
+                                                              CooldownCase{"after_cooldown", 0.8, true})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == SwipeStyle::drag ? "drag_" : "scroll_") +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST_F(ActionsTest, ProfileWithOneStepOrFewerPostsOneEvent) {
     for (int64_t steps : {1, 0, -3}) {
         restart();
+        useStyle(SwipeStyle::scroll);
         launchMirror();
         desk.clearRecords();
         desk.moveCursor({300, 400});
@@ -176,6 +192,180 @@ TEST_F(ActionsTest, ProfileWithOneStepOrFewerPostsOneEvent) {
         EXPECT_FALSE(actions().swiping);
     }
 }
+
+// --- the touch fling ------------------------------------------------------------
+
+/// A fling of the built-in profile from t0: finger down at `from`, 20 moves 15 ms apart
+/// evenly to `to`, up there right after the last, the cursor home 50 ms later.
+std::vector<Step> fling(double t0, Point from, Point to, Point home, int steps = 20, double interval = 0.015) {
+    std::vector<Step> expected{{t0, 'W', from.x, from.y}, {t0, 'D', from.x, from.y}};
+    for (int k = 1; k <= steps; ++k) {
+        const double y = from.y + (to.y - from.y) * k / steps, t = t0 + k * interval;
+        expected.push_back({t, 'W', from.x, y});
+        expected.push_back({t, 'G', from.x, y});
+    }
+    const double end = t0 + steps * interval;
+    expected.push_back({end, 'U', to.x, to.y});
+    expected.push_back({end + 0.05, 'W', home.x, home.y});
+    return expected;
+}
+
+const Rect phoneWindow{{100, 50}, {400, 800}};  // the fixture's mirroring window
+
+struct FlingCase {
+    const char* name;
+    Rect window;    // the mirroring window as the swipe sees it
+    Rect openedAs;  // the window when it was first seen (the phone's ratio)
+    double direction;
+    Point cursor;
+    Point from, to;  // where the finger lands and lifts
+};
+class FlingTest : public ActionsTest, public ::testing::WithParamInterface<FlingCase> {};
+
+TEST_P(FlingTest, OneVerticalDragOnThePicture) {
+    const FlingCase& c = GetParam();
+    auto window = launchMirror(true, c.openedAs);
+    Mirror::frame();  // first seen at the phone's ratio
+    desk.setWindowFrame(window, c.window);
+    desk.moveCursor(c.cursor);
+    actions().swipe(c.direction);
+    EXPECT_TRUE(actions().swiping);
+    EXPECT_TRUE(desk.leftButtonHeld());
+    desk.advance(0.349);
+    EXPECT_TRUE(actions().swiping);
+    desk.advance(0.001);
+    EXPECT_FALSE(actions().swiping);
+    EXPECT_FALSE(desk.leftButtonHeld());
+    EXPECT_TIMELINE(desk.posted(), fling(0, c.from, c.to, c.cursor));
+    EXPECT_EQ(desk.cursor(), c.cursor);
+}
+
+// Built-in profile: next = finger from 0.70 up to 0.30 of the picture, previous = the mirror image.
+// The picture is the window fitted to the ratio it opened with (400 × 800 → 1 : 2), centred.
+INSTANTIATE_TEST_SUITE_P(
+    Actions, FlingTest,
+    ::testing::Values(
+        FlingCase{"next_cursor_outside", phoneWindow, phoneWindow, +1, {900, 700}, {300, 610}, {300, 290}},
+        FlingCase{"previous_cursor_outside", phoneWindow, phoneWindow, -1, {900, 700}, {300, 290}, {300, 610}},
+        FlingCase{"next_cursor_inside", phoneWindow, phoneWindow, +1, {250, 400}, {300, 610}, {300, 290}},
+        // widened to 600 × 800: bars of 100 left and right, the picture stays 400 × 800 in the middle
+        FlingCase{"bars_left_and_right", {{100, 50}, {600, 800}}, phoneWindow, +1, {900, 700}, {400, 610}, {400, 290}},
+        // made taller, 400 × 1000: bars of 100 above and below
+        FlingCase{
+            "bars_above_and_below", {{100, 50}, {400, 1000}}, phoneWindow, -1, {900, 700}, {300, 390}, {300, 710}},
+        // shrunk to half and moved: the picture follows
+        FlingCase{"resized_to_fit", {{0, 0}, {200, 400}}, phoneWindow, +1, {900, 700}, {100, 280}, {100, 120}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ActionsTest, FlingMeetsAndroidsTouchRulesAtAnySize) {
+    // Android: touch slop 8 dp, a fling needs ≥ 400 dp/s over about the last 100 ms, ≥ 25 dp of travel,
+    // and a press inside the slop for 400 ms becomes a long press. A phone's picture is about 800 dp high.
+    const double dpHigh = 800;
+    const AppProfile p = AppProfile::builtIn();
+    const double travel = p.swipeTravel * dpHigh, duration = static_cast<double>(p.steps) * p.stepInterval;
+    EXPECT_GT(travel / static_cast<double>(p.steps), 8);  // the first move leaves the slop
+    EXPECT_LT(p.stepInterval, 0.4);                       // long before a long press
+    EXPECT_GE(travel, 25);
+    EXPECT_GE(travel / duration, 400);  // constant speed: the last 100 ms are as fast as the whole
+    EXPECT_EQ(p.swipeStyle, SwipeStyle::drag);
+}
+
+TEST_F(ActionsTest, FlingWithOneStepOrFewerMovesOnceToTheEnd) {
+    for (int64_t steps : {1, 0, -3}) {
+        restart();
+        launchMirror();
+        desk.clearRecords();
+        desk.moveCursor({900, 700});
+        Settings::shared().profile.steps = steps;
+        const double t0 = desk.now();
+        actions().swipe(+1);
+        desk.advance(1);
+        EXPECT_TIMELINE(desk.posted(), fling(t0, {300, 610}, {300, 290}, {900, 700}, 1));
+        EXPECT_FALSE(actions().swiping);
+    }
+}
+
+TEST_F(ActionsTest, FlingStaysOnThePictureWhateverTheProfileSays) {
+    launchMirror();
+    desk.moveCursor({900, 700});
+    auto& profile = Settings::shared().profile;
+    profile.swipeStart = {1.4, 0.9};
+    profile.swipeTravel = 3;
+    profile.steps = 2;
+    actions().swipe(+1);
+    desk.advance(1);
+    // x clamped to the last column, the finger stops at the picture's top edge
+    EXPECT_TIMELINE(desk.posted(), fling(0, {499, 770}, {499, 50}, {900, 700}, 2));
+    for (const auto& p : desk.posted())
+        if (p.kind == sim::Posted::Kind::mouse) {
+            EXPECT_TRUE(mirrorFrame.contains(p.point)) << sim::describe(p);
+        }
+}
+
+TEST_F(ActionsTest, GivenAspectRatioOverridesTheWindowsOwn) {
+    launchMirror(true, {{100, 50}, {600, 800}});  // first seen already letterboxed
+    Settings::shared().profile.pictureAspect = 0.5;
+    desk.moveCursor({900, 700});
+    actions().clickPlay();
+    desk.advance(1);
+    EXPECT_EQ(desk.posted()[1].point, (Point{400, 410}));  // the middle of the 400-wide picture
+}
+
+TEST_F(ActionsTest, ARelaunchedMirrorIsMeasuredAfresh) {
+    // Known only from the window list, a window is keyed by its process, which a new copy may reuse.
+    for (const char* attribute : {"AXFocusedWindow", "AXMainWindow"})
+        desk.setAXAnswer(mirrorPid, 0, attribute, platform::ax_error::failure, std::nullopt);
+    MirrorState::shared().start();
+    launchMirror();
+    Mirror::frame();  // seen at 1 : 2
+    desk.terminate(mirrorPid);
+    desk.runDue();
+    desk.launch(mirrorPid, std::string(Mirror::bundleIdentifier));
+    desk.addWindow(mirrorPid, {{100, 50}, {600, 800}});  // a wider phone now
+    desk.activate(mirrorPid);
+    desk.runDue();
+    desk.moveCursor({900, 700});
+    actions().clickPlay();
+    ASSERT_EQ(desk.posted().size(), 2u);
+    EXPECT_EQ(desk.posted()[1].point, (Point{400, 410}));  // the whole window is the picture
+}
+
+// --- the mirroring window closes mid-gesture ---------------------------------------
+
+struct GoneCase {
+    const char* name;
+    SwipeStyle style;
+    void (Actions::*start)(double);
+    double direction;
+};
+class GoneMidGestureTest : public ActionsTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(GoneMidGestureTest, PostsNothingMoreLiftsTheFingerAndBringsTheCursorHome) {
+    const GoneCase& c = GetParam();
+    useStyle(c.style);
+    launchMirror();
+    desk.moveCursor({900, 700});
+    (actions().*c.start)(c.direction);
+    desk.advance(0.13);
+    desk.terminate(mirrorPid);
+    const std::size_t before = desk.posted().size();
+    desk.advance(1);
+    EXPECT_FALSE(desk.leftButtonHeld());
+    EXPECT_EQ(desk.cursor(), (Point{900, 700}));
+    EXPECT_FALSE(actions().swiping || actions().seeking);
+    // After the window went: at most a lift, then the cursor's way home.
+    std::string after;
+    for (std::size_t i = before; i < desk.posted().size(); ++i) after += sim::describe(desk.posted()[i]) + "\n";
+    const auto& last = desk.posted().back();
+    EXPECT_EQ(last.kind, sim::Posted::Kind::warp) << after;
+    EXPECT_EQ(desk.posted().size() - before, c.style == SwipeStyle::scroll ? 1u : 2u) << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, GoneMidGestureTest,
+                         ::testing::Values(GoneCase{"scroll_swipe", SwipeStyle::scroll, &Actions::swipe, +1},
+                                           GoneCase{"drag_swipe", SwipeStyle::drag, &Actions::swipe, +1},
+                                           GoneCase{"seek", SwipeStyle::drag, &Actions::seek, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- seek and hold ----------------------------------------------------------
 

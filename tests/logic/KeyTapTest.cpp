@@ -35,10 +35,12 @@ protected:
     KeyTap& keyTap() { return KeyTap::shared(); }
 
     /// The gestures posted so far with their start times (counted from origin): "seek+", "seek-", "hold",
-    /// "release", "click", "swipe+".
+    /// "release", "click", "swipe+" (next episode: scroll down or the finger up), "swipe-".
     std::string gestures(double origin = 0) const {
         std::ostringstream out;
         const double barY = 50 + 0.876 * 800;
+        const Point flingUp{300, 610}, flingDown{300, 290};
+        bool flingOpen = false;
         double seekStartX = 0;
         std::string seekStart;
         bool seekOpen = false;
@@ -54,7 +56,10 @@ protected:
             if (p.kind != sim::Posted::Kind::mouse) continue;
             bool onBar = std::fabs(p.point.y - barY) < 1e-6;
             if (p.mouseType == platform::MouseType::leftDown) {
-                if (onBar) {
+                if (p.point == flingUp || p.point == flingDown) {
+                    out << t << "swipe" << (p.point == flingUp ? "+" : "-") << " ";
+                    flingOpen = true;
+                } else if (onBar) {
                     seekOpen = true;
                     seekStartX = p.point.x;
                     seekStart = t;
@@ -65,7 +70,9 @@ protected:
                     clickAt = p.point;
                 }
             } else if (p.mouseType == platform::MouseType::leftUp) {
-                if (seekOpen && onBar) {
+                if (flingOpen) {
+                    flingOpen = false;
+                } else if (seekOpen && onBar) {
                     out << seekStart << "seek" << (p.point.x > seekStartX ? "+" : "-") << " ";
                     seekOpen = false;
                 } else if (!onBar && p.point != clickAt) {
@@ -82,7 +89,7 @@ protected:
 TEST_F(KeyTapTest, DownArrowSwipesToTheNextEpisode) {
     EXPECT_TRUE(desk.keyDown(kc::down));
     ASSERT_GE(desk.posted().size(), 2u);
-    EXPECT_TRUE(desk.posted()[1].inCallback);  // the first scroll left before the callback returned
+    EXPECT_TRUE(desk.posted()[1].inCallback);  // the finger went down before the callback returned
     EXPECT_TRUE(desk.keyUp(kc::down));
     desk.advance(0.119);
     EXPECT_EQ(model().pressed.get(), Key(PadKey::down));
@@ -98,9 +105,14 @@ TEST_F(KeyTapTest, DownArrowSwipesToTheNextEpisode) {
     desk.advanceTo(3.0);
     EXPECT_FALSE(model().active);
 
-    std::vector<sim::Step> expected{{0, 'W', 300, 490}};
-    for (int k = 0; k < 20; ++k) expected.push_back({k * 0.015, 'S', 0, 0, -40});
-    expected.push_back({0.335, 'W', 900, 700});
+    // The finger goes up the picture from 0.70 to 0.30 of its height, 16 px every 15 ms.
+    std::vector<sim::Step> expected{{0, 'W', 300, 610}, {0, 'D', 300, 610}};
+    for (int k = 1; k <= 20; ++k) {
+        expected.push_back({k * 0.015, 'W', 300, 610 - 16.0 * k});
+        expected.push_back({k * 0.015, 'G', 300, 610 - 16.0 * k});
+    }
+    expected.push_back({0.300, 'U', 300, 290});
+    expected.push_back({0.350, 'W', 900, 700});
     EXPECT_TIMELINE(desk.posted(), expected);
     EXPECT_EQ(model().swipeCount, 1);
     EXPECT_TRUE(desk.delivered().empty());

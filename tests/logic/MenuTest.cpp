@@ -36,7 +36,7 @@ TEST_F(MenuTest, ItemsInOrderWithAndWithoutThePermission) {
         {Kind::separator, ""},
         {Kind::text, "当前 App：红果短剧"},
         {Kind::separator, ""},
-        {Kind::button, "打开 iPhone 镜像"},
+        {Kind::button, "打开手机镜像"},
         {Kind::button, "首次使用引导…"},
         {Kind::separator, ""},
         {Kind::button, "退出Zembrin"},
@@ -125,7 +125,7 @@ TEST_F(MenuTest, ButtonsDoWhatTheySay) {
     EXPECT_EQ(desk.onboardingWindowsCreated(), 1);
     EXPECT_EQ(desk.onboardingWindow()->shows, 2);
 
-    item(menu, "打开 iPhone 镜像").action();
+    item(menu, "打开手机镜像").action();
     EXPECT_EQ(desk.openedApplications().size(), 1u);
 
     const auto& quit = item(menu, "退出Zembrin");

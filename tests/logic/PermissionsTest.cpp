@@ -7,11 +7,17 @@ namespace {
 
 class PermissionsTest : public ZembrinTest {};
 
-TEST_F(PermissionsTest, OpenMirroringDoesNothingWhenTheAppIsNotInstalled) {
+TEST_F(PermissionsTest, OpenMirroringOpensNothingWhenTheAppIsNotInstalledAndSaysSo) {
     Permissions::openMirroring();
     EXPECT_TRUE(desk.openedApplications().empty());
     EXPECT_TRUE(desk.openedURLs().empty());
     EXPECT_FALSE(desk.frontmostPid());
+    EXPECT_TRUE(MirrorState::shared().notInstalled);
+    // Installed meanwhile: the next try opens it and the notice goes.
+    desk.install(std::string(Mirror::bundleIdentifier), "/usr/bin/scrcpy");
+    Permissions::openMirroring();
+    EXPECT_FALSE(MirrorState::shared().notInstalled);
+    EXPECT_EQ(desk.openedApplications().size(), 1u);
 }
 
 TEST_F(PermissionsTest, OpenMirroringLaunchesOrBringsForwardTheInstalledApp) {

@@ -41,7 +41,7 @@ TEST_P(RemoteTest, WithoutTheMirroringAppOnlyThePadReacts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Remote, RemoteTest,
-                         ::testing::Values(RemoteCase{"up", PadKey::up, 22, 0}, RemoteCase{"down", PadKey::down, 22, 1},
+                         ::testing::Values(RemoteCase{"up", PadKey::up, 44, 0}, RemoteCase{"down", PadKey::down, 44, 1},
                                            RemoteCase{"left", PadKey::left, 16, 0},
                                            RemoteCase{"right", PadKey::right, 16, 0},
                                            RemoteCase{"play", PadKey::play, 4, 0},
@@ -59,7 +59,7 @@ TEST_F(ZembrinTest, RemoteDownCountsEvenWhenTheSwipeIsRefused) {
     Remote::perform(PadKey::up);
     desk.advance(1);
     EXPECT_EQ(model.swipeCount, 3);
-    EXPECT_EQ(desk.posted().size(), 22u);  // one swipe only
+    EXPECT_EQ(desk.posted().size(), 44u);  // one swipe only
 }
 
 TEST_F(ZembrinTest, RemoteLeftAndRightNeverHold) {

@@ -233,8 +233,8 @@ TEST(OnboardingLooks, stepsTable) {
     const MarkLook wideOn{22, true}, narrowOn{8, true}, narrowOff{8, false};
     for (const Case& c : {
              Case{0, {wideOn, narrowOff, narrowOff}, P::settingsRow, "打开「辅助功能」开关", "去打开", true},
-             Case{1, {narrowOn, wideOn, narrowOff}, P::phone, "打开 iPhone 镜像", "打开 iPhone 镜像", true},
-             Case{2, {narrowOn, narrowOn, wideOn}, P::swipeHint, "切到 iPhone 镜像，按一下 ↓", "跳过", false},
+             Case{1, {narrowOn, wideOn, narrowOff}, P::phone, "打开手机镜像", "打开手机镜像", true},
+             Case{2, {narrowOn, narrowOn, wideOn}, P::swipeHint, "切到手机镜像，按一下 ↓", "跳过", false},
              Case{3, {narrowOn, narrowOn, wideOn}, P::checkmark, "可以开始刷剧了", "完成", true},
          }) {
         OnboardingLook look = onboardingLook(c.step);
@@ -244,6 +244,14 @@ TEST(OnboardingLooks, stepsTable) {
         EXPECT_EQ(look.button, c.button);
         EXPECT_EQ(look.prominent, c.prominent) << "step " << c.step;
     }
+}
+
+TEST(OnboardingLooks, aMissingMirroringProgramIsExplainedOnItsOwnStepOnly) {
+    const std::string notice = onboardingLook(1, true).notice;
+    for (const char* what : {"scrcpy", "-- 命令", "scripts/run --demo"})
+        EXPECT_NE(notice.find(what), std::string::npos) << what;
+    EXPECT_TRUE(onboardingLook(1, false).notice.empty());
+    EXPECT_TRUE(onboardingLook(2, true).notice.empty());  // running by now: nothing to explain
 }
 
 TEST(OnboardingLooks, outOfRangeStepsClamp) {

@@ -273,7 +273,7 @@ class OnboardingRender : public UiTest, public ::testing::WithParamInterface<int
 
 TEST_P(OnboardingRender, pageKeepsItsSizeAndShowsTheStep) {
     int step = GetParam();
-    OnboardingWindow window({{0, 0}, {460, 340}}, "欢迎使用Zembrin", {}, {[step] { return step; }, {}});
+    OnboardingWindow window({{0, 0}, {460, 340}}, "欢迎使用Zembrin", {}, {[step] { return step; }, {}, {}});
     window.refresh();
     window.finishAnimations();
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);

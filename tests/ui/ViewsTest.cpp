@@ -254,7 +254,7 @@ TEST_F(ConsoleViewTest, tooltipsOfTheSwitchAndTheListButton) {
         QString text;
     };
     for (const Case& c : {Case{view.layout().toggle.center(), QStringLiteral("开关快捷键（⌃⌥M）")},
-                          Case{view.layout().listButton.center(), QStringLiteral("iPhone 镜像自带快捷键")}}) {
+                          Case{view.layout().listButton.center(), QStringLiteral("手机镜像自带快捷键")}}) {
         QHelpEvent help(QEvent::ToolTip, c.at.toPoint(), view.mapToGlobal(c.at.toPoint()));
         QCoreApplication::sendEvent(&view, &help);
         EXPECT_EQ(QToolTip::text(), c.text);

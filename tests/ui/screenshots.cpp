@@ -65,7 +65,7 @@ bool console(sim::SimDesktop& desk, const QDir& dir, const char* name, bool dark
 }
 
 bool onboarding(const QDir& dir, int step, bool dark) {
-    OnboardingWindow window({{0, 0}, {460, 340}}, "欢迎使用Zembrin", {}, {[step] { return step; }, {}});
+    OnboardingWindow window({{0, 0}, {460, 340}}, "欢迎使用Zembrin", {}, {[step] { return step; }, {}, {}});
     window.setPalette(qtPalette(dark));
     window.refresh();
     window.finishAnimations();

@@ -1,0 +1,60 @@
+// The command line, as a table of argument lists and what they mean.
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+namespace zembrin::app {
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string error;  // a part of the message; empty: understood
+    std::optional<std::string> swipe = std::nullopt;
+    std::optional<double> ratio = std::nullopt;
+    std::string mirrorClass = "scrcpy";
+    std::vector<std::string> command{"scrcpy"};
+};
+
+class OptionsTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OptionsTest, Parses) {
+    const Case& c = GetParam();
+    const Options o = parseOptions(c.arguments);
+    if (!c.error.empty()) {
+        EXPECT_NE(o.error.find(c.error), std::string::npos) << o.error;
+        return;
+    }
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.swipe, c.swipe);
+    ASSERT_EQ(o.phoneRatio.has_value(), c.ratio.has_value());
+    if (c.ratio) {
+        EXPECT_DOUBLE_EQ(*o.phoneRatio, *c.ratio);
+    }
+    EXPECT_EQ(o.mirrorClass, c.mirrorClass);
+    EXPECT_EQ(o.mirrorCommand, c.command);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionsTest,
+                         ::testing::Values(Case{"nothing", {}, ""}, Case{"swipe_drag", {"--swipe", "drag"}, "", "drag"},
+                                           Case{"swipe_scroll_joined", {"--swipe=scroll"}, "", "scroll"},
+                                           Case{"swipe_other", {"--swipe", "wheel"}, "--swipe takes drag or scroll"},
+                                           Case{"swipe_missing", {"--swipe"}, "--swipe needs"},
+                                           Case{"swipe_empty", {"--swipe="}, "--swipe needs"},
+                                           Case{"ratio", {"--phone-ratio", "9:19.5"}, "", std::nullopt, 9 / 19.5},
+                                           Case{"ratio_by_x", {"--phone-ratio=1080x2400"}, "", std::nullopt, 0.45},
+                                           Case{"ratio_zero", {"--phone-ratio", "0:20"}, "positive numbers"},
+                                           Case{"ratio_words", {"--phone-ratio", "tall"}, "positive numbers"},
+                                           Case{"ratio_nan", {"--phone-ratio", "nan:2"}, "positive numbers"},
+                                           Case{"mirror_and_command",
+                                                {"--mirror", "other", "--", "other-mirror", "--swipe", "scroll"},
+                                                "",
+                                                std::nullopt,
+                                                std::nullopt,
+                                                "other",
+                                                {"other-mirror", "--swipe", "scroll"}},
+                                           Case{"unknown", {"--fast"}, "unknown option --fast"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zembrin::app
