@@ -206,6 +206,8 @@ void MirrorState::refresh() {
     auto running = os().workspace.runningApplications(Mirror::bundleIdentifier);
     // A closed window's id may come back on a new one, which must be measured afresh.
     PhonePictures::shared().keepOnly(running);
+    // A window that has just appeared still has the phone's ratio: note it before anyone resizes it.
+    if (!running.empty()) Mirror::locate();
     isRunning = !running.empty();
     bool front = Mirror::isFront();
     if (front == isFront.get()) return;

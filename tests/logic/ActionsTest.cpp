@@ -311,6 +311,17 @@ TEST_F(ActionsTest, GivenAspectRatioOverridesTheWindowsOwn) {
     EXPECT_EQ(desk.posted()[1].point, (Point{400, 410}));  // the middle of the 400-wide picture
 }
 
+TEST_F(ActionsTest, TheRatioIsTakenWhenTheWindowAppearsBeforeAnyGesture) {
+    MirrorState::shared().start();
+    auto window = launchMirror();  // the launch and activation notifications look at it
+    desk.runDue();
+    desk.setWindowFrame(window, {{100, 50}, {600, 800}});  // widened before the first key
+    desk.moveCursor({900, 700});
+    actions().clickClean();
+    ASSERT_EQ(desk.posted().size(), 2u);
+    EXPECT_EQ(desk.posted()[1].point, (Point{200 + 0.862 * 400, 50 + 0.912 * 800}));  // not 100 + 0.862 × 600
+}
+
 TEST_F(ActionsTest, ARelaunchedMirrorIsMeasuredAfresh) {
     // Known only from the window list, a window is keyed by its process, which a new copy may reuse.
     for (const char* attribute : {"AXFocusedWindow", "AXMainWindow"})
