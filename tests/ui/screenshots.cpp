@@ -64,15 +64,17 @@ bool console(sim::SimDesktop& desk, const QDir& dir, const char* name, bool dark
     return write(image, dir, name);
 }
 
-bool onboarding(const QDir& dir, int step, bool dark) {
-    OnboardingWindow window({{0, 0}, {460, 340}}, "欢迎使用Zembrin", {}, {[step] { return step; }, {}, {}});
+bool onboarding(const QDir& dir, int step, bool dark, bool mirrorMissing = false) {
+    OnboardingWindow window({{0, 0}, {460, 340}}, "欢迎使用Zembrin", {},
+                            {[step] { return step; }, {}, [mirrorMissing] { return mirrorMissing; }});
     window.setPalette(qtPalette(dark));
     window.refresh();
     window.finishAnimations();
     QImage image(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     window.render(&image);
-    QByteArray name = "onboarding-step" + QByteArray::number(step) + (dark ? "-dark" : "");
+    QByteArray name =
+        "onboarding-step" + QByteArray::number(step) + (mirrorMissing ? "-missing" : "") + (dark ? "-dark" : "");
     return write(image, dir, name.constData());
 }
 
@@ -107,5 +109,6 @@ int main(int argc, char** argv) {
     }
     for (int step = 0; step <= 3; ++step) ok &= onboarding(dir, step, false);
     ok &= onboarding(dir, 2, true);
+    ok &= onboarding(dir, 1, false, true);  // "打开手机镜像" found no mirroring program
     return ok ? 0 : 1;
 }
