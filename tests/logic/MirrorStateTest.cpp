@@ -83,9 +83,9 @@ TEST_F(MirrorStateTest, HandlersDoNothingOnceTheStateIsGone) {
     state().start();
     flips.clear();
     context.reset();  // the services end; the desktop keeps the handlers it was given
-    launchMirror(true);
     context.emplace(desk.platform());
-    SUCCEED();
+    launchMirror(true);  // the old handlers run: a state they kept alive would flip and report it
+    EXPECT_TRUE(flips.empty());
 }
 
 }  // namespace

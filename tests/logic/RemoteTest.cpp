@@ -2,6 +2,11 @@
 #include "Fixture.h"
 #include "KeyTap.h"
 
+#include <optional>
+#include <ostream>
+#include <utility>
+#include <vector>
+
 namespace zembrin::testing {
 namespace {
 
@@ -10,7 +15,26 @@ struct RemoteCase {
     PadKey key;
     std::size_t count;  // events posted over the whole gesture (cursor outside the window)
     int64_t swipes;
+    platform::Point at;      // where the gesture acts: the first press, or the cursor at the first scroll
+    platform::Point travel;  // from the press to the release; scroll deltas summed as y; nothing for a click
+    friend void PrintTo(const RemoteCase& c, std::ostream* out) { *out << c.name; }
 };
+
+/// Where a recorded gesture acted and how far it went, as the columns above describe it.
+std::pair<platform::Point, platform::Point> whereAndHowFar(const std::vector<sim::Posted>& posted) {
+    std::optional<platform::Point> at;
+    platform::Point travel;
+    for (const sim::Posted& p : posted) {
+        if (p.kind == sim::Posted::Kind::scroll) {
+            if (!at) at = p.cursor;
+            travel.y += p.delta;
+        } else if (p.kind == sim::Posted::Kind::mouse) {
+            if (!at) at = p.point;
+            if (p.mouseType == platform::MouseType::leftUp) travel = {p.point.x - at->x, p.point.y - at->y};
+        }
+    }
+    return {at.value_or(platform::Point{}), travel};
+}
 
 class RemoteTest : public ZembrinTest, public ::testing::WithParamInterface<RemoteCase> {
 protected:
@@ -26,6 +50,11 @@ TEST_P(RemoteTest, StartsTheGestureThenLightsTheKey) {
     EXPECT_EQ(model().swipeCount, GetParam().swipes);
     desk.advance(1);
     EXPECT_EQ(desk.posted().size(), GetParam().count);
+    auto [at, travel] = whereAndHowFar(desk.posted());
+    EXPECT_NEAR(at.x, GetParam().at.x, 1e-6);
+    EXPECT_NEAR(at.y, GetParam().at.y, 1e-6);
+    EXPECT_NEAR(travel.x, GetParam().travel.x, 1e-3);
+    EXPECT_NEAR(travel.y, GetParam().travel.y, 1e-3);
     EXPECT_FALSE(desk.leftButtonHeld());
     EXPECT_EQ(desk.cursor(), (platform::Point{900, 700}));
 }
@@ -40,12 +69,17 @@ TEST_P(RemoteTest, WithoutTheMirroringAppOnlyThePadReacts) {
     EXPECT_EQ(model().swipeCount, GetParam().swipes);
 }
 
+// The mirroring window is 400 × 800 at (100, 50): a swipe flings a finger 40 %
+// of the height, up from 70 % down (next) or down from 30 % (previous); a seek
+// drags 5 s of a 38 s episode along a bar 88 % of the width, 87.6 % down; play
+// and clear-screen click their points.
 INSTANTIATE_TEST_SUITE_P(Remote, RemoteTest,
-                         ::testing::Values(RemoteCase{"up", PadKey::up, 44, 0}, RemoteCase{"down", PadKey::down, 44, 1},
-                                           RemoteCase{"left", PadKey::left, 16, 0},
-                                           RemoteCase{"right", PadKey::right, 16, 0},
-                                           RemoteCase{"play", PadKey::play, 4, 0},
-                                           RemoteCase{"clean", PadKey::clean, 4, 0}),
+                         ::testing::Values(RemoteCase{"up", PadKey::up, 44, 0, {300, 290}, {0, 320}},
+                                           RemoteCase{"down", PadKey::down, 44, 1, {300, 610}, {0, -320}},
+                                           RemoteCase{"left", PadKey::left, 16, 0, {300, 750.8}, {-46.316, 0}},
+                                           RemoteCase{"right", PadKey::right, 16, 0, {300, 750.8}, {46.316, 0}},
+                                           RemoteCase{"play", PadKey::play, 4, 0, {300, 410}, {0, 0}},
+                                           RemoteCase{"clean", PadKey::clean, 4, 0, {444.8, 779.6}, {0, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZembrinTest, RemoteDownCountsEvenWhenTheSwipeIsRefused) {
