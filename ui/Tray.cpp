@@ -46,7 +46,11 @@ bool Tray::eventFilter(QObject* watched, QEvent* event) {
 void Tray::repaintIcon() { icon_.setIcon(glyphIcon(QApplication::palette().color(QPalette::WindowText))); }
 
 void Tray::rebuild() {
+    // clear() deletes the menu's own actions only; a submenu, its group and its
+    // choices are the submenu's, so they go with it.
     menu_.clear();
+    qDeleteAll(submenus_);
+    submenus_.clear();
     for (const MenuItem& item : MenuContent::build()) {
         switch (item.kind) {
             case MenuItem::Kind::separator: menu_.addSeparator(); break;
@@ -73,6 +77,7 @@ void Tray::rebuild() {
             }
             case MenuItem::Kind::picker: {
                 QMenu* sub = menu_.addMenu(QString::fromStdString(item.label));
+                submenus_.push_back(sub);
                 auto* group = new QActionGroup(sub);
                 const int current = item.selected ? item.selected() : -1;
                 for (int i = 0; i < static_cast<int>(item.choices.size()); ++i) {

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <vector>
 
 namespace zembrin::ui {
 
@@ -33,6 +34,7 @@ private:
     void repaintIcon();
 
     QMenu menu_;
+    std::vector<QMenu*> submenus_;  // the last build's, owned by menu_
     QSystemTrayIcon icon_;
     int settingsToken_ = 0;
 };

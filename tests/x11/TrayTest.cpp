@@ -12,7 +12,28 @@
 #include "platform/sim/SimDesktop.h"
 #include "ui/Tray.h"
 
+// Qt's hooks for debugging tools: called for every QObject made and destroyed.
+extern Q_CORE_EXPORT quintptr qtHookData[];
+
 namespace {
+
+/// Counts the QObjects alive while it exists.
+class LiveObjects {
+public:
+    LiveObjects() {
+        count_ = 0;
+        qtHookData[addHook] = reinterpret_cast<quintptr>(&added);
+        qtHookData[removeHook] = reinterpret_cast<quintptr>(&removed);
+    }
+    ~LiveObjects() { qtHookData[addHook] = qtHookData[removeHook] = 0; }
+    long count() const { return count_; }
+
+private:
+    static constexpr int addHook = 3, removeHook = 4;  // QHooks::AddQObject, QHooks::RemoveQObject
+    static void added(QObject*) { ++count_; }
+    static void removed(QObject*) { --count_; }
+    static inline long count_ = 0;
+};
 
 QAction* find(QMenu& menu, const QString& text) {
     for (QAction* action : menu.actions())
@@ -71,6 +92,24 @@ TEST_F(TrayTest, CheckMarksFollowChangesMadeElsewhereAndTheMissingPermissionCome
     ASSERT_FALSE(tray.menu().actions().isEmpty());
     EXPECT_EQ(tray.menu().actions()[0]->text(), "需要授权「辅助功能」…");
     EXPECT_TRUE(tray.menu().actions()[1]->isSeparator());
+}
+
+TEST_F(TrayTest, ToggleAfterToggleLeavesNoObjectBehind) {
+    zembrin::ui::Tray tray;
+    LiveObjects live;
+    auto toggle = [&](int i) {
+        // The menu is rebuilt after every change: take each action afresh.
+        if (i % 2)
+            find(tray.menu(), "控制台位置")->menu()->actions()[i % 4 == 1 ? 1 : 0]->trigger();
+        else
+            find(tray.menu(), "显示控制台")->trigger();
+        QApplication::processEvents();
+    };
+    for (int i = 0; i < 4; ++i) toggle(i);
+    const long before = live.count();
+    for (int i = 0; i < 1000; ++i) toggle(i);
+    EXPECT_EQ(live.count(), before) << "objects left behind by 1,000 toggles";
+    EXPECT_TRUE(zembrin::Settings::shared().showConsole.get());
 }
 
 }  // namespace
