@@ -10,6 +10,62 @@
 
 namespace qtplatform {
 
+namespace {
+
+// Zembrin writes five short lines; anything far larger is not its file, and
+// reading it on every change would hold up the main loop.
+constexpr qint64 maxFileBytes = 64 * 1024;
+
+// The INI file is read and written here rather than by Qt's INI format, which
+// turns "@Variant(…)" and "@ByteArray(…)" into typed values (with warnings for
+// types it does not know) and writes unknown ones back as "@Invalid()". Here a
+// value is the text after '=', kept as written and written back unchanged.
+bool readIni(QIODevice& device, QSettings::SettingsMap& map) {
+    QString group;
+    const QString text = QString::fromUtf8(device.readAll());
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            const QStringView name = line.sliced(1, line.size() - 2).trimmed();
+            group = name == u"General" ? QString() : name.toString() + u'/';
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0) return false;
+        map.insert(group + line.first(equals).trimmed().toString(), line.sliced(equals + 1).trimmed().toString());
+    }
+    return true;
+}
+
+QByteArray iniText(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool) return value.toBool() ? "true" : "false";
+    return value.toString().toUtf8();
+}
+
+// Keys without a group under [General], as Qt writes them; "group/key" under [group].
+bool writeIni(QIODevice& device, const QSettings::SettingsMap& map) {
+    QMap<QString, QByteArray> sections;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(u'/');
+        const QString section = slash < 0 ? QStringLiteral("General") : it.key().first(slash);
+        const QString key = slash < 0 ? it.key() : it.key().sliced(slash + 1);
+        sections[section] += key.toUtf8() + '=' + iniText(it.value()) + '\n';
+    }
+    QByteArray out;
+    if (sections.contains(QStringLiteral("General"))) out += "[General]\n" + sections.take(QStringLiteral("General"));
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it)
+        out += (out.isEmpty() ? "" : "\n") + ('[' + it.key().toUtf8() + "]\n") + it.value();
+    return device.write(out) == out.size();
+}
+
+QSettings::Format iniFormat() {
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), readIni, writeIni);
+    return format;
+}
+
+}  // namespace
+
 QString Defaults::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/zembrin/zembrin.ini";
 }
@@ -30,7 +86,7 @@ Defaults::Defaults(QString path, std::function<void(const QString&)> report)
             path_.clear();
         }
     }
-    settings_ = path_.isEmpty() ? nullptr : std::make_unique<QSettings>(path_, QSettings::IniFormat);
+    settings_ = path_.isEmpty() ? nullptr : std::make_unique<QSettings>(path_, iniFormat());
     if (settings_ && settings_->status() != QSettings::NoError) {
         say(QString("Zembrin: the settings file %1 could not be read; the defaults apply.").arg(path_));
         settings_->clear();
@@ -39,7 +95,7 @@ Defaults::Defaults(QString path, std::function<void(const QString&)> report)
 
 bool Defaults::looksValid(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes) return false;
     const QByteArray bytes = file.readAll();
     if (bytes.contains('\0')) return false;
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -71,18 +127,19 @@ std::optional<platform::StoredValue> Defaults::objectForKey(const std::string& k
         const QString name = QString::fromStdString(key);
         if (settings_->contains(name)) {
             const QVariant value = settings_->value(name);
-            switch (value.typeId()) {
-                case QMetaType::Bool: return value.toBool();
-                case QMetaType::Int:
-                case QMetaType::LongLong: return static_cast<int64_t>(value.toLongLong());
-                case QMetaType::Double: return value.toDouble();
-                case QMetaType::QStringList: {
-                    std::vector<std::string> items;
-                    for (const QString& item : value.toStringList()) items.push_back(item.toStdString());
-                    return items;
-                }
-                default: return value.toString().toStdString();  // INI hands back text: "true", "false", "1"
+            if (value.typeId() == QMetaType::Bool) return value.toBool();  // set in this run
+            // As written: text in double quotes, a list where commas separate
+            // items (as Qt's INI writes lists), else text ("true", "0", or
+            // "@ByteArray(…)", which is not a number or text Zembrin reads).
+            const QString text = value.toString();
+            if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+                return text.sliced(1, text.size() - 2).toStdString();
+            if (text.contains(u',')) {
+                std::vector<std::string> items;
+                for (const QString& item : text.split(u',')) items.push_back(item.trimmed().toStdString());
+                return items;
             }
+            return text.toStdString();
         }
     }
     auto it = registered_.find(key);

@@ -111,6 +111,7 @@ TEST_F(QtDefaultsTest, ACorruptFileIsMovedAsideWithOneMessageAndTheDefaultsApply
         {"binary", QByteArray("\x00\x01\xff\xfe[General]\nenabled=false\n", 27)},
         {"not UTF-8", "[General]\nenabled=false\n\xc3\x28\n"},
         {"a line that is no setting", "[General]\nenabled=false\n<<<<<<< HEAD\n"},
+        {"far larger than Zembrin writes", "[General]\n" + QByteArray("enabled=false\n").repeated(5000)},
     };
     for (const auto& c : cases) {
         QDir(dir.path()).removeRecursively();
@@ -128,6 +129,38 @@ TEST_F(QtDefaultsTest, ACorruptFileIsMovedAsideWithOneMessageAndTheDefaultsApply
         store->setBool(false, "enabled");
         EXPECT_FALSE(open()->boolForKey("enabled")) << c.name;
     }
+}
+
+TEST_F(QtDefaultsTest, ValuesOfAnotherKindReadByTheBooleanRuleQuietlyAndSurviveAWrite) {
+    // What Qt would write for a byte array and for a type of some other program.
+    const QByteArray foreign = "@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5\\0f\\0o\\0o)";
+    write("[General]\nenabled=@ByteArray(true)\ndockLeft=" + foreign +
+          "\nshowConsole=1, 2\nshowSystemKeys=\" 1\"\nonboarded=@@yes\n[other]\nkey=" + foreign + "\n");
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { said << message; });
+    {
+        auto store = open();
+        EXPECT_FALSE(store->boolForKey("enabled")) << "a byte array is not text";
+        EXPECT_FALSE(store->boolForKey("dockLeft"));
+        EXPECT_FALSE(store->boolForKey("showConsole")) << "a list";
+        EXPECT_TRUE(store->boolForKey("showSystemKeys")) << "quoted text";
+        EXPECT_FALSE(store->boolForKey("onboarded")) << "text that starts with @";
+        store->setBool(true, "enabled");
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(said.isEmpty()) << said.join("\n").toStdString();
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A write keeps what it does not understand, byte for byte.
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    EXPECT_THAT(after.toStdString(), ::testing::HasSubstr("enabled=true\n"));
+    EXPECT_THAT(after.toStdString(), ::testing::HasSubstr("dockLeft=" + foreign.toStdString() + "\n"));
+    EXPECT_THAT(after.toStdString(), ::testing::HasSubstr("[other]\nkey=" + foreign.toStdString() + "\n"));
+    EXPECT_TRUE(open()->boolForKey("enabled"));
 }
 
 TEST(QtDisplays, QtGeometryBecomesScreenCoordinatesOfThePrimaryDisplay) {
