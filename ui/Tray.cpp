@@ -1,10 +1,14 @@
 #include "ui/Tray.h"
 
 #include "ui/GlyphPainter.h"
+#include "ui/X11Desktop.h"
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "App.h"
@@ -18,6 +22,11 @@ Tray::Tray() {
     repaintIcon();
     icon_.setToolTip("Zembrin");
     icon_.setContextMenu(&menu_);
+    // A right click opens the context menu by itself; a left click (or a host's
+    // Activate) opens it too, as a menu-bar item's menu opens.
+    connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && !menu_.isVisible()) menu_.popup(QCursor::pos());
+    });
     // A fresh trust query and the current switches every time the menu opens.
     connect(&menu_, &QMenu::aboutToShow, this, &Tray::rebuild);
     settingsToken_ = Settings::shared().subscribe([this] {
@@ -27,6 +36,8 @@ Tray::Tray() {
     qApp->installEventFilter(this);
     rebuild();
     icon_.show();
+    // After showing: Qt selects its own events on the tray as the icon docks.
+    X11Desktop::watchTray(this, [this] { repaintIcon(); });
     if (!available())
         std::fprintf(stderr,
                      "Zembrin: no system tray is running here, so there is no Zembrin menu; Zembrin keeps working, "
@@ -40,10 +51,32 @@ Tray::~Tray() {
 
 bool Tray::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) repaintIcon();
+    // An open menu takes the keys, and QMenu ignores Control combinations: its
+    // items' shortcuts are honoured here while it is open.
+    if (event->type() == QEvent::KeyPress &&
+        (watched == &menu_ || std::count(submenus_.begin(), submenus_.end(), watched))) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* action : menu_.actions()) {
+            if (action->shortcut().isEmpty() || action->shortcut() != pressed || !action->isEnabled()) continue;
+            menu_.close();
+            action->trigger();
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 
-void Tray::repaintIcon() { icon_.setIcon(glyphIcon(QApplication::palette().color(QPalette::WindowText))); }
+void Tray::repaintIcon() {
+    // The tray's own foreground where it states one; otherwise the desktop's
+    // text colour with a rim of the opposite, which reads on light and dark panels.
+    if (auto foreground = X11Desktop::trayForeground()) {
+        icon_.setIcon(glyphIcon(*foreground));
+        return;
+    }
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    const QColor rim = text.lightness() < 128 ? QColor(255, 255, 255, 220) : QColor(0, 0, 0, 200);
+    icon_.setIcon(GlyphPainter::icon(text, rim));
+}
 
 void Tray::rebuild() {
     // clear() deletes the menu's own actions only; a submenu, its group and its

@@ -1,5 +1,7 @@
 #include "X11Desktop.h"
 
+#include <xcb/xcb.h>
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -16,6 +18,63 @@ Display* display() {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
 }
+Atom atom(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
+
+/// The window of the system tray (the owner of _NET_SYSTEM_TRAY_S<screen>), or 0.
+Window trayManager(Display* dpy) {
+    QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(dpy));
+    return XGetSelectionOwner(dpy, atom(dpy, name.constData()));
+}
+
+// Xlib and Qt share one connection: the tray's events come through Qt's reader.
+// Goes with its owner, and its destructor takes it off the application.
+class TrayWatch final : public QObject, public QAbstractNativeEventFilter {
+public:
+    TrayWatch(QObject* owner, std::function<void()> changed) : QObject(owner), changed_(std::move(changed)) {
+        Display* dpy = display();
+        manager_ = atom(dpy, "MANAGER");
+        colours_ = atom(dpy, "_NET_SYSTEM_TRAY_COLORS");
+        follow(dpy);
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_CLIENT_MESSAGE &&
+            reinterpret_cast<const xcb_client_message_event_t*>(event)->type == manager_) {
+            // A tray (re)started. Qt selects the events it wants on it, replacing
+            // ours, while it handles this message: follow the tray after that.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    follow(display());
+                    changed_();
+                },
+                Qt::QueuedConnection);
+        } else if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (p->window == tray_ && p->atom == colours_)
+                QMetaObject::invokeMethod(this, changed_, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void follow(Display* dpy) {
+        tray_ = trayManager(dpy);
+        if (!tray_) return;
+        // Add to what Qt already selects on that window, not replace it.
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(dpy, tray_, &attributes))
+            XSelectInput(dpy, tray_, attributes.your_event_mask | PropertyChangeMask);
+        XFlush(dpy);
+    }
+
+    std::function<void()> changed_;
+    Atom manager_ = 0, colours_ = 0;
+    Window tray_ = 0;
+};
+
 }  // namespace
 
 bool active() { return display() != nullptr; }
@@ -37,6 +96,33 @@ void requestBlurBehind(QWidget* window) {
     Atom blur = XInternAtom(dpy, "_KDE_NET_WM_BLUR_BEHIND_REGION", False);
     XChangeProperty(dpy, id, blur, XA_CARDINAL, 32, PropModeReplace, nullptr, 0);
     XFlush(dpy);
+}
+
+std::optional<QColor> trayForeground() {
+    Display* dpy = display();
+    if (!dpy) return std::nullopt;
+    const Window tray = trayManager(dpy);
+    if (!tray) return std::nullopt;
+    // Foreground, error, warning, success: red, green, blue of 16 bits each.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<QColor> colour;
+    if (XGetWindowProperty(dpy, tray, atom(dpy, "_NET_SYSTEM_TRAY_COLORS"), 0, 12, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count >= 3) {
+        const auto* rgb = reinterpret_cast<const unsigned long*>(data);
+        colour = QColor::fromRgba64(static_cast<quint16>(rgb[0]), static_cast<quint16>(rgb[1]),
+                                    static_cast<quint16>(rgb[2]));
+    }
+    if (data) XFree(data);
+    return colour;
+}
+
+void watchTray(QObject* owner, std::function<void()> changed) {
+    if (!display() || !owner) return;
+    qApp->installNativeEventFilter(new TrayWatch(owner, std::move(changed)));
 }
 
 }  // namespace zembrin::ui::X11Desktop

@@ -2,6 +2,11 @@
 // file sees Xlib's macros. Every call is a harmless no-op off X11.
 #pragma once
 
+#include <QColor>
+#include <functional>
+#include <optional>
+
+class QObject;
 class QWidget;
 
 namespace zembrin::ui::X11Desktop {
@@ -12,5 +17,9 @@ bool active();
 bool compositing();
 /// Asks the compositor to blur what lies behind the window (honoured by KWin; ignored elsewhere).
 void requestBlurBehind(QWidget* window);
+/// The foreground colour the system tray states for its icons (_NET_SYSTEM_TRAY_COLORS), if it states one.
+std::optional<QColor> trayForeground();
+/// Calls changed whenever a tray appears or its stated colours change, for as long as owner lives.
+void watchTray(QObject* owner, std::function<void()> changed);
 
 }  // namespace zembrin::ui::X11Desktop

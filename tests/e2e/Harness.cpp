@@ -130,6 +130,152 @@ void Target::moveResize(int x, int y, int width, int height) {
     }
 }
 
+// ---------------------------------------------------------------- TrayHost
+
+namespace {
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+/// A connection of its own on which a window that has just gone is no fatal error.
+struct Peek {
+    Peek() : display(XOpenDisplay(nullptr)), previous(XSetErrorHandler(ignoreErrors)) {}
+    ~Peek() {
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+    }
+    Display* display;
+    XErrorHandler previous;
+};
+
+void stateColours(Display* display, Window window, unsigned long foreground) {
+    // Foreground, error, warning, success: 16 bits per channel.
+    long colours[12] = {};
+    for (int i = 0; i < 12; i += 3) {
+        colours[i] = ((foreground >> 16) & 0xff) * 257;
+        colours[i + 1] = ((foreground >> 8) & 0xff) * 257;
+        colours[i + 2] = (foreground & 0xff) * 257;
+    }
+    XChangeProperty(display, window, XInternAtom(display, "_NET_SYSTEM_TRAY_COLORS", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(colours), 12);
+}
+}  // namespace
+
+TrayHost::TrayHost(unsigned long background, std::optional<unsigned long> foreground)
+    : display_(XOpenDisplay(nullptr)) {
+    const Window root = DefaultRootWindow(display_);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = background;
+    attributes.event_mask = SubstructureNotifyMask | StructureNotifyMask;
+    // A panel strip along the top right, as a desktop panel's notification area.
+    window_ = XCreateWindow(display_, root, 1080, 0, 200, 32, 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    long orientation = 0;  // horizontal
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_SYSTEM_TRAY_ORIENTATION", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&orientation), 1);
+    if (foreground) stateColours(display_, window_, *foreground);
+    XMapRaised(display_, window_);
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display_));
+    const Atom selection = XInternAtom(display_, name.c_str(), False);
+    XSetSelectionOwner(display_, selection, window_, CurrentTime);
+    XEvent manager{};
+    manager.xclient.type = ClientMessage;
+    manager.xclient.window = root;
+    manager.xclient.message_type = XInternAtom(display_, "MANAGER", False);
+    manager.xclient.format = 32;
+    manager.xclient.data.l[0] = CurrentTime;
+    manager.xclient.data.l[1] = static_cast<long>(selection);
+    manager.xclient.data.l[2] = static_cast<long>(window_);
+    XSendEvent(display_, root, False, StructureNotifyMask, &manager);
+    XSync(display_, False);
+    thread_ = std::thread([this] { run(); });
+}
+
+TrayHost::~TrayHost() {
+    stop_ = true;
+    thread_.join();
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+}
+
+void TrayHost::run() {
+    const Atom opcode = XInternAtom(display_, "_NET_SYSTEM_TRAY_OPCODE", False);
+    const Atom xembed = XInternAtom(display_, "_XEMBED", False);
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    while (!stop_) {
+        if (XPending(display_) == 0) {
+            poll(&fd, 1, 5);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display_, &event);
+        // SYSTEM_TRAY_REQUEST_DOCK: take the icon in, tell it so (XEMBED_EMBEDDED_NOTIFY), show it.
+        if (event.type != ClientMessage || event.xclient.message_type != opcode || event.xclient.data.l[1] != 0)
+            continue;
+        const Window icon = static_cast<Window>(event.xclient.data.l[2]);
+        XReparentWindow(display_, icon, window_, 4, 4);
+        XEvent notify{};
+        notify.xclient.type = ClientMessage;
+        notify.xclient.window = icon;
+        notify.xclient.message_type = xembed;
+        notify.xclient.format = 32;
+        notify.xclient.data.l[0] = CurrentTime;
+        notify.xclient.data.l[3] = static_cast<long>(window_);
+        XSendEvent(display_, icon, False, NoEventMask, &notify);
+        XMapRaised(display_, icon);
+        XSync(display_, False);
+        icon_ = icon;
+    }
+}
+
+XID TrayHost::waitIcon(double seconds) {
+    const double end = now() + seconds;
+    while (now() < end) {
+        if (XID icon = icon_) {
+            Peek peek;
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(peek.display, icon, &a) && a.map_state == IsViewable) return icon;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+void TrayHost::iconCentre(int& x, int& y) {
+    Peek peek;
+    XWindowAttributes a{};
+    XGetWindowAttributes(peek.display, icon_, &a);
+    Window child;
+    XTranslateCoordinates(peek.display, icon_, DefaultRootWindow(peek.display), a.width / 2, a.height / 2, &x, &y,
+                          &child);
+}
+
+std::vector<unsigned long> TrayHost::iconPixels(int& width) {
+    std::vector<unsigned long> pixels;
+    Peek peek;
+    Display* d = peek.display;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, icon_, &a)) return pixels;
+    // What the screen shows over the icon, its background included.
+    int x, y;
+    Window child;
+    XTranslateCoordinates(d, icon_, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    if (XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, a.width, a.height, AllPlanes, ZPixmap)) {
+        for (int row = 0; row < a.height; ++row)
+            for (int column = 0; column < a.width; ++column) pixels.push_back(XGetPixel(image, column, row) & 0xffffff);
+        XDestroyImage(image);
+    }
+    width = a.width;
+    return pixels;
+}
+
+void TrayHost::setForeground(unsigned long foreground) {
+    Display* d = XOpenDisplay(nullptr);  // the host's thread owns display_
+    stateColours(d, window_, foreground);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
 // ------------------------------------------------------------------- Input
 
 Input::Input() : display_(XOpenDisplay(nullptr)) {}
@@ -252,6 +398,12 @@ bool Zembrin::waitClaiming(Input& input, bool claiming, double seconds) {
 int Zembrin::stop(int signal, double limitSeconds) {
     const int code = testx::stop(pid_, signal, std::chrono::milliseconds(static_cast<int>(limitSeconds * 1000)));
     pid_ = -1;
+    return code;
+}
+
+std::optional<int> Zembrin::waitExit(double seconds) {
+    auto code = testx::waitExit(pid_, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    if (code) pid_ = -1;
     return code;
 }
 

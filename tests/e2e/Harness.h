@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,32 @@ private:
     std::vector<Received> received_;
 };
 
+/// A system tray of the XEmbed kind (GNOME Flashback, MATE, Xfce and others):
+/// owns the tray selection, docks icons into its own window, and may state its
+/// foreground colour (_NET_SYSTEM_TRAY_COLORS) as GNOME's and MATE's do.
+class TrayHost {
+public:
+    /// background and foreground as 0xRRGGBB; no foreground: the host says nothing about its colours.
+    TrayHost(unsigned long background, std::optional<unsigned long> foreground);
+    ~TrayHost();
+    /// Waits until an icon has docked and is shown; its window, or 0.
+    XID waitIcon(double seconds = 5);
+    /// The docked icon's centre on the root window.
+    void iconCentre(int& x, int& y);
+    /// The icon's pixels as shown (0xRRGGBB, row by row) and its width.
+    std::vector<unsigned long> iconPixels(int& width);
+    /// The host changes its stated foreground colour, as on a switch between light and dark themes.
+    void setForeground(unsigned long foreground);
+
+private:
+    void run();
+    Display* display_;
+    XID window_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<XID> icon_{0};
+};
+
 /// XTest input and window-manager requests from a connection of its own.
 class Input {
 public:
@@ -92,6 +119,8 @@ public:
     bool waitClaiming(Input& input, bool claiming, double seconds = 5);
     /// Sends a signal and waits for the exit; the exit code (or -signal).
     int stop(int signal, double limitSeconds = 5);
+    /// Waits for the program to end by itself: its exit code, or nothing while it still runs.
+    std::optional<int> waitExit(double seconds);
     /// What the program wrote to stdout and stderr.
     std::string output() const;
     const std::string& configDirectory() const { return config_; }
