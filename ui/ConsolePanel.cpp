@@ -13,8 +13,10 @@
 namespace zembrin::ui {
 
 Qt::WindowFlags ConsolePanel::panelFlags() {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    Qt::WindowFlags flags =
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+    // A compositor draws the panel's shadow; where none runs, nothing could.
+    if (!X11Desktop::compositing()) flags |= Qt::NoDropShadowWindowHint;
     // On X11 the panel bypasses the window manager: it is then on every
     // workspace, in no taskbar or window cycle, immovable by the user, and a click
     // on it never hands it the focus. A Tool window under a manager could still
@@ -28,6 +30,8 @@ ConsolePanel::ConsolePanel(platform::Rect contentRect, ConsoleView* content)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Qt shows tooltips only in the active window, which the panel never is.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Zembrin"));
     VisualEffectBackground::prepare(this);
@@ -35,6 +39,7 @@ ConsolePanel::ConsolePanel(platform::Rect contentRect, ConsoleView* content)
     content_->setFocusPolicy(Qt::NoFocus);
     content_->setBackdropMode(VisualEffectBackground::modeFor(this));
     setGeometry(toQt(contentRect));
+    X11Desktop::stayAbove(this);
 }
 
 QRect ConsolePanel::toQt(platform::Rect frame) {

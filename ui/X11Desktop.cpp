@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 
@@ -75,6 +76,47 @@ private:
     Window tray_ = 0;
 };
 
+// No window manager stacks an override-redirect window: one that raises a
+// window to the very top (on a click, an activation, full screen) puts it above
+// the panel. The panel follows the stacking on a connection of its own (Qt's
+// would misread events of other windows selected on the root) and raises
+// itself again when a window comes to lie right above it or a new one is mapped.
+class StayAbove final : public QObject {
+public:
+    explicit StayAbove(QWidget* window) : QObject(window), window_(window) {
+        own_ = XOpenDisplay(DisplayString(display()));
+        if (!own_) return;
+        XSelectInput(own_, DefaultRootWindow(own_), SubstructureNotifyMask);
+        XFlush(own_);
+        auto* notifier = new QSocketNotifier(ConnectionNumber(own_), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &StayAbove::read);
+    }
+    ~StayAbove() override {
+        if (own_) XCloseDisplay(own_);
+    }
+
+private:
+    void read() {
+        const Window panel = static_cast<Window>(window_->internalWinId());
+        bool covered = false;
+        while (XPending(own_)) {
+            XEvent event;
+            XNextEvent(own_, &event);
+            if (event.type == ConfigureNotify)
+                covered |= event.xconfigure.window != panel && event.xconfigure.above == panel;
+            else if (event.type == MapNotify)
+                covered |= event.xmap.window != panel && !event.xmap.override_redirect;
+        }
+        if (covered && panel && window_->isVisible()) {
+            XRaiseWindow(own_, panel);
+            XFlush(own_);
+        }
+    }
+
+    QWidget* window_;
+    Display* own_ = nullptr;
+};
+
 }  // namespace
 
 bool active() { return display() != nullptr; }
@@ -96,6 +138,10 @@ void requestBlurBehind(QWidget* window) {
     Atom blur = XInternAtom(dpy, "_KDE_NET_WM_BLUR_BEHIND_REGION", False);
     XChangeProperty(dpy, id, blur, XA_CARDINAL, 32, PropModeReplace, nullptr, 0);
     XFlush(dpy);
+}
+
+void stayAbove(QWidget* window) {
+    if (display() && window) new StayAbove(window);
 }
 
 std::optional<QColor> trayForeground() {

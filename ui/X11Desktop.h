@@ -17,6 +17,8 @@ bool active();
 bool compositing();
 /// Asks the compositor to blur what lies behind the window (honoured by KWin; ignored elsewhere).
 void requestBlurBehind(QWidget* window);
+/// Keeps an override-redirect window above every window raised after it, while it is shown.
+void stayAbove(QWidget* window);
 /// The foreground colour the system tray states for its icons (_NET_SYSTEM_TRAY_COLORS), if it states one.
 std::optional<QColor> trayForeground();
 /// Calls changed whenever a tray appears or its stated colours change, for as long as owner lives.

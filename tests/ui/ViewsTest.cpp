@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
-#include <QHelpEvent>
 #include <QTest>
-#include <QToolTip>
 #include <vector>
 
 #include "ConsoleView.h"
@@ -246,20 +244,6 @@ TEST_F(ConsoleViewTest, cardFadesWhenIdleAndHoverKeepsItAwake) {
     EXPECT_EQ(view.cardOpacity().target(), 1);
     at(23.0);
     EXPECT_EQ(view.cardOpacity().target(), 0.6);
-}
-
-TEST_F(ConsoleViewTest, tooltipsOfTheSwitchAndTheListButton) {
-    struct Case {
-        QPointF at;
-        QString text;
-    };
-    for (const Case& c : {Case{view.layout().toggle.center(), QStringLiteral("开关快捷键（⌃⌥M）")},
-                          Case{view.layout().listButton.center(), QStringLiteral("手机镜像自带快捷键")}}) {
-        QHelpEvent help(QEvent::ToolTip, c.at.toPoint(), view.mapToGlobal(c.at.toPoint()));
-        QCoreApplication::sendEvent(&view, &help);
-        EXPECT_EQ(QToolTip::text(), c.text);
-        QToolTip::hideText();
-    }
 }
 
 TEST_F(ConsoleViewTest, headerNamesTheTargetApp) {

@@ -6,7 +6,11 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ConsolePanel.h"
@@ -45,6 +49,11 @@ bool waitFor(const std::function<bool()>& condition) {
     return true;
 }
 
+void moveTo(QPoint global) {
+    XTestFakeMotionEvent(display(), -1, global.x(), global.y(), 0);
+    XFlush(display());
+}
+
 void clickAt(QPoint global) {
     Display* dpy = display();
     XTestFakeMotionEvent(dpy, -1, global.x(), global.y(), 0);
@@ -58,6 +67,25 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !display())
             GTEST_SKIP() << "needs an X11 display (tests/ui/x11-focus.sh)";
+    }
+};
+
+class X11Bare : public UiTest {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !display())
+            GTEST_SKIP() << "needs an X11 display (tests/ui/x11-focus.sh)";
+        Atom check = XInternAtom(display(), "_NET_SUPPORTING_WM_CHECK", True);
+        if (check) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(display(), DefaultRootWindow(display()), check, 0, 1, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data);
+            if (data) XFree(data);
+            if (count) GTEST_SKIP() << "a window manager runs";
+        }
     }
 };
 
@@ -101,12 +129,107 @@ TEST_F(X11Focus, panelShowsAndTakesClicksWithoutTakingTheFocus) {
     EXPECT_EQ(inputFocus(), static_cast<Window>(target.winId())) << "clicking the panel moved the focus";
     EXPECT_FALSE(panel.isActiveWindow());
 
-    // Another window raised over the same place does not cover the panel.
-    target.raise();
-    QTest::qWait(100);
-    performed.clear();
-    clickAt(down);
-    EXPECT_TRUE(waitFor([&] { return !performed.empty(); })) << "the panel went under the target";
+    // The target raised, clicked or made full screen over the panel does not cover it.
+    target.setGeometry(300, 60, 600, 700);
+    ASSERT_TRUE(waitFor([&] { return target.geometry().contains(panel.geometry()); }));
+    const QPoint onTarget = target.geometry().topLeft() + QPoint(40, 40);
+    const std::pair<const char*, std::function<void()>> covers[] = {
+        {"raised", [&] { target.raise(); }},
+        {"clicked", [&] { clickAt(onTarget); }},
+        {"full screen", [&] { target.showFullScreen(); }},
+    };
+    for (const auto& [name, cover] : covers) {
+        cover();
+        QTest::qWait(200);
+        performed.clear();
+        clickAt(down);
+        EXPECT_TRUE(waitFor([&] { return !performed.empty(); })) << "the panel went under the target: " << name;
+    }
+}
+
+// Openbox stacks its frames under a window of its own that stays below the
+// panel; most other window managers raise a frame to the very top. Without a
+// window manager (x11-focus.sh runs this once it has stopped openbox) a raised
+// window goes to the very top too.
+TEST_F(X11Bare, panelStaysAboveAWindowRaisedOverIt) {
+    auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
+    auto& panel = dynamic_cast<ConsolePanel&>(*made);
+    std::vector<PadKey> performed;
+    panel.content()->setPerform([&](PadKey key) { performed.push_back(key); });
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    panel.setFrame({{414, double(screen.height()) - 500}, panel.fittingSize()}, true);
+    QWidget target;
+    target.setGeometry(300, 60, 600, 700);
+    target.show();
+    ASSERT_TRUE(waitFor([&] { return target.windowHandle()->isExposed(); }));
+    panel.orderFrontRegardless();
+    ASSERT_TRUE(waitFor([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
+    const QPoint down =
+        panel.mapToGlobal((panel.content()->layout().pad.topLeft() + PadView::buttonCentre(PadKey::down)).toPoint());
+
+    for (int round = 0; round < 3; ++round) {
+        // As a window manager raises a frame: to the top, at once.
+        XRaiseWindow(display(), static_cast<Window>(target.winId()));
+        XFlush(display());
+        QTest::qWait(100);
+        performed.clear();
+        clickAt(down);
+        EXPECT_TRUE(waitFor([&] { return !performed.empty(); })) << "the panel went under the window, round " << round;
+    }
+}
+
+TEST_F(X11Focus, tooltipsShowOnHoverThoughThePanelIsNeverActive) {
+    QWidget target;
+    target.setGeometry(100, 100, 300, 400);
+    target.show();
+    target.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return inputFocus() == static_cast<Window>(target.winId()); }));
+
+    auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
+    auto& panel = dynamic_cast<ConsolePanel&>(*made);
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    panel.setFrame({{500, double(screen.height()) - 500}, panel.fittingSize()}, true);
+    panel.orderFrontRegardless();
+    ASSERT_TRUE(waitFor([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
+
+    const ConsoleView& view = *panel.content();
+    struct Case {
+        QPointF at;
+        QString text;
+    };
+    for (const Case& c : {Case{view.layout().toggle.center(), QStringLiteral("开关快捷键（⌃⌥M）")},
+                          Case{view.layout().listButton.center(), QStringLiteral("手机镜像自带快捷键")}}) {
+        moveTo(QPoint(20, 20));
+        QTest::qWait(50);
+        moveTo(view.mapToGlobal(c.at.toPoint()));
+        EXPECT_TRUE(waitFor([&] { return QToolTip::isVisible() && QToolTip::text() == c.text; }))
+            << c.text.toStdString() << " — shown: " << QToolTip::text().toStdString();
+        QToolTip::hideText();
+    }
+    EXPECT_FALSE(panel.isActiveWindow());
+    EXPECT_EQ(inputFocus(), static_cast<Window>(target.winId()));
+}
+
+TEST_F(X11Focus, theCompositorDrawsTheShadowWhereOneRuns) {
+    // A compositing manager owns _NET_WM_CM_S<screen>; here the test owns it.
+    Display* dpy = display();
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(dpy));
+    const Atom selection = XInternAtom(dpy, name.c_str(), False);
+    Window owner = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(dpy, selection, owner, CurrentTime);
+    XSync(dpy, False);
+    {
+        auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
+        auto& panel = dynamic_cast<ConsolePanel&>(*made);
+        EXPECT_EQ(VisualEffectBackground::modeFor(&panel), VisualEffectBackground::Mode::translucent);
+        EXPECT_FALSE(panel.windowFlags() & Qt::NoDropShadowWindowHint);
+    }
+    XDestroyWindow(dpy, owner);
+    XSync(dpy, False);
+    auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
+    auto& panel = dynamic_cast<ConsolePanel&>(*made);
+    EXPECT_EQ(VisualEffectBackground::modeFor(&panel), VisualEffectBackground::Mode::opaque);
+    EXPECT_TRUE(panel.windowFlags() & Qt::NoDropShadowWindowHint) << "nothing would draw it";
 }
 
 }  // namespace

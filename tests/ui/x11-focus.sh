@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the X11 focus tests of ui_tests on a private Xvfb display under openbox.
+# Runs the X11 focus tests of ui_tests on a private Xvfb display under openbox,
+# then the stacking tests on the same display without a window manager.
 # Usage: x11-focus.sh UI_TESTS_BINARY
 set -euo pipefail
 binary=$1
@@ -18,11 +19,23 @@ read -r -t 10 -u "$fd" number || { echo "x11-focus: Xvfb did not start"; exit 1;
 export DISPLAY=":$number"
 
 openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
+openbox=$!
+pids+=($openbox)
 # Give the window manager a moment to take the screen (bounded).
 for _ in $(seq 50); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
 
-QT_QPA_PLATFORM=xcb timeout 60 "$binary" --gtest_filter='X11Focus.*' --gtest_brief=1
+status=0
+QT_QPA_PLATFORM=xcb timeout 60 "$binary" --gtest_filter='X11Focus.*' --gtest_brief=1 || status=$?
+
+# Then on the bare server: a window raised over the panel goes to the very top.
+kill "$openbox"
+wait "$openbox" 2>/dev/null || true
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || break
+  sleep 0.1
+done
+QT_QPA_PLATFORM=xcb timeout 60 "$binary" --gtest_filter='X11Bare.*' --gtest_brief=1 || status=$?
+exit "$status"
