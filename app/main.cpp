@@ -87,9 +87,10 @@ int main(int argc, char** argv) {
                      "Zembrin: this is a Wayland session; only X11 windows can be watched and driven. Run the "
                      "mirroring program as an X11 client (SDL_VIDEODRIVER=x11 scrcpy); Zembrin starts it that way.\n");
 
-    // Points are X pixels throughout: Qt on the same X display, without scaling.
+    // Qt on the same X display. Its device-independent pixels are the points the
+    // program works in, at the desktop's scale; qtplatform::Displays converts
+    // them to and from X pixels for the X11 backends.
     setenv("QT_QPA_PLATFORM", "xcb", 0);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
     QApplication application(argc, argv);
     QApplication::setApplicationName("zembrin");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -97,10 +98,12 @@ int main(int argc, char** argv) {
 
     qtplatform::MainLoop loop;
     qtplatform::Defaults defaults;
-    qtplatform::Displays displays;
-    x11::Events events(*connection, &qtplatform::Displays::originOfPrimary);
+    const x11::Geometry geometry(&qtplatform::Displays::toPoints, &qtplatform::Displays::toPixels,
+                                 &qtplatform::Displays::pixelsPerPoint);
+    x11::Events events(*connection, geometry);
     x11::Windows windows(*connection, std::string(Mirror::bundleIdentifier), options.mirrorClass,
-                         x11::LaunchCommand{options.mirrorCommand}, &qtplatform::Displays::originOfPrimary);
+                         x11::LaunchCommand{options.mirrorCommand}, geometry);
+    qtplatform::Displays displays([&windows] { return windows.focusedWindowFrame(); });
     ui::QtWindowing windowing;
     platform::Platform platform{events, windows, windows, windows, defaults, displays, loop, windowing};
     Context context(platform);

@@ -1,8 +1,14 @@
 // Displays from QScreen, in screen coordinates: origin at the bottom-left of
 // the primary display, y up. Qt's own geometry is top-left and y down.
+//
+// Points are Qt's device-independent pixels, which follow the desktop's scale
+// (Xft.dpi, QT_SCALE_FACTOR). Qt keeps each screen's top-left corner at its
+// pixel coordinates and divides distances from it by the screen's scale; the
+// conversions between root pixels and global points here do the same.
 #pragma once
 
 #include <QRect>
+#include <functional>
 
 #include "platform/Platform.h"
 
@@ -10,13 +16,26 @@ namespace qtplatform {
 
 class Displays final : public platform::Displays {
 public:
+    /// focusedWindow: where the window with the keyboard focus lies, in global points (nothing without one).
+    explicit Displays(std::function<std::optional<platform::Rect>()> focusedWindow = {});
+
     std::vector<platform::Display> screens() override;
+    /// The display holding the largest part of the focused window; the primary one without such a window.
     std::optional<platform::Display> mainScreen() override;
 
     /// Where the primary display's top-left corner lies in Qt's (root) coordinates.
     static platform::Point originOfPrimary();
+    /// A root pixel as a global point.
+    static platform::Point toPoints(platform::Point rootPixel);
+    /// A global point as a root pixel (not rounded).
+    static platform::Point toPixels(platform::Point global);
+    /// Pixels per point on the primary display.
+    static double pixelsPerPoint();
     /// A rectangle in Qt's coordinates, in screen coordinates relative to a primary display.
     static platform::Rect toScreen(const QRect& rect, const QRect& primary);
+
+private:
+    std::function<std::optional<platform::Rect>()> focusedWindow_;
 };
 
 }  // namespace qtplatform

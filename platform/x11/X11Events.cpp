@@ -26,8 +26,8 @@ const char* nameOfKeysym(unsigned long sym) {
 }
 }  // namespace
 
-Events::Events(Connection& connection, std::function<platform::Point()> originOfPrimary)
-    : connection_(connection), display_(connection.display()), originOfPrimary_(std::move(originOfPrimary)) {
+Events::Events(Connection& connection, Geometry geometry)
+    : connection_(connection), display_(connection.display()), geometry_(std::move(geometry)) {
     loadModifierMasks();
     connection_.addListener([this](XEvent& event) { onEvent(event); });
     retry_.setSingleShot(true);
@@ -309,15 +309,14 @@ std::optional<platform::Point> Events::cursorPosition() {
     int rx, ry, wx, wy;
     unsigned mask;
     if (!XQueryPointer(display_, connection_.root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
-    const platform::Point origin = originOfPrimary_ ? originOfPrimary_() : platform::Point{};
-    return platform::Point{rx - origin.x, ry - origin.y};
+    return geometry_.toPoints({double(rx), double(ry)});
 }
 
 void Events::moveTo(platform::Point global) {
-    const platform::Point origin = originOfPrimary_ ? originOfPrimary_() : platform::Point{};
+    const platform::Point pixel = geometry_.toPixels(global);
     // Through XTest rather than XWarpPointer, so moves and button events share one ordered input path.
-    XTestFakeMotionEvent(display_, -1, static_cast<int>(std::lround(global.x + origin.x)),
-                         static_cast<int>(std::lround(global.y + origin.y)), CurrentTime);
+    XTestFakeMotionEvent(display_, -1, static_cast<int>(std::lround(pixel.x)), static_cast<int>(std::lround(pixel.y)),
+                         CurrentTime);
 }
 
 bool Events::postMouseEvent(platform::MouseType type, platform::Point at) {

@@ -19,14 +19,15 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/x11/Geometry.h"
 #include "platform/x11/KeyMap.h"
 
 namespace x11 {
 
 class Events final : public platform::EventServices {
 public:
-    /// originOfPrimary: where the primary display's top-left corner lies in root coordinates.
-    Events(Connection& connection, std::function<platform::Point()> originOfPrimary);
+    /// geometry: between root pixels and the logic's global points.
+    Events(Connection& connection, Geometry geometry);
     ~Events() override;
 
     /// Decides whether the pad keys and side buttons are claimed now (interception on, target frontmost).
@@ -70,7 +71,7 @@ private:
 
     Connection& connection_;
     Display* display_;
-    std::function<platform::Point()> originOfPrimary_;
+    Geometry geometry_;
     std::function<bool()> policy_;
     ModifierMasks masks_;
     std::vector<unsigned> lockCombos_;

@@ -25,13 +25,13 @@ bool equalsIgnoringCase(const char* a, const std::string& b) {
 }  // namespace
 
 Windows::Windows(Connection& connection, std::string mirrorIdentifier, std::string mirrorClass, LaunchCommand launch,
-                 std::function<platform::Point()> originOfPrimary)
+                 Geometry geometry)
     : connection_(connection),
       display_(connection.display()),
       mirrorIdentifier_(std::move(mirrorIdentifier)),
       mirrorClass_(std::move(mirrorClass)),
       launch_(std::move(launch)),
-      originOfPrimary_(std::move(originOfPrimary)) {
+      geometry_(std::move(geometry)) {
     focusPoll_.setTimerType(Qt::PreciseTimer);
     focusPoll_.setInterval(250);
     QObject::connect(&focusPoll_, &QTimer::timeout, [this] { compareActive(); });
@@ -170,8 +170,7 @@ std::optional<platform::Point> Windows::contentOrigin(Window window) {
     Window child;
     // Root coordinates of the content's corner; a window's own x/y are relative to its frame.
     if (!XTranslateCoordinates(display_, window, connection_.root(), 0, 0, &x, &y, &child)) return std::nullopt;
-    const platform::Point origin = originOfPrimary_ ? originOfPrimary_() : platform::Point{};
-    return platform::Point{x - origin.x, y - origin.y};
+    return geometry_.toPoints({double(x), double(y)});
 }
 
 std::optional<platform::Size> Windows::contentSize(Window window) {
@@ -179,7 +178,8 @@ std::optional<platform::Size> Windows::contentSize(Window window) {
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
     if (!XGetGeometry(display_, window, &rootReturn, &x, &y, &width, &height, &border, &depth)) return std::nullopt;
-    return platform::Size{double(width), double(height)};
+    const double scale = geometry_.pixelsPerPoint();
+    return platform::Size{width / scale, height / scale};
 }
 
 std::optional<platform::Rect> Windows::contentArea(Window window, bool requireViewable) {
@@ -393,6 +393,18 @@ std::optional<std::vector<platform::WindowListEntry>> Windows::copyWindowInfo(ui
                                                      {platform::window_key::bounds, {bounds}}});
     }
     return entries;
+}
+
+// ---------------------------------------------------------------- focus
+
+std::optional<platform::Rect> Windows::focusedWindowFrame() {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return std::nullopt;
+    const Window top = topLevelOf(focus);
+    if (top == None) return std::nullopt;
+    return contentArea(top, true);
 }
 
 }  // namespace x11

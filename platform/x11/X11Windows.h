@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/x11/Geometry.h"
 #include "platform/x11/X11Connection.h"
 
 namespace x11 {
@@ -29,7 +30,7 @@ class Windows final : public platform::Workspace, public platform::Accessibility
 public:
     /// mirrorIdentifier is the logic's name for the mirroring app; mirrorClass its X window class.
     Windows(Connection& connection, std::string mirrorIdentifier, std::string mirrorClass, LaunchCommand launch,
-            std::function<platform::Point()> originOfPrimary);
+            Geometry geometry);
 
     /// Whether an EWMH window manager is running (else the input focus stands for the active window).
     bool hasWindowManager() const { return wmCheck_ != None; }
@@ -61,6 +62,9 @@ public:
     // WindowList
     std::optional<std::vector<platform::WindowListEntry>> copyWindowInfo(uint32_t options,
                                                                          uint32_t relativeToWindow) override;
+
+    /// Where the top-level window holding the keyboard focus lies, in global points; nothing without one.
+    std::optional<platform::Rect> focusedWindowFrame();
 
 private:
     void onEvent(XEvent& event);
@@ -96,7 +100,7 @@ private:
     std::string mirrorIdentifier_;
     std::string mirrorClass_;
     LaunchCommand launch_;
-    std::function<platform::Point()> originOfPrimary_;
+    Geometry geometry_;
 
     Window wmCheck_ = None;
     Window lastActive_ = None;

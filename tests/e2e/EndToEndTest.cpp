@@ -71,7 +71,11 @@ double median(std::vector<double> values) {
 
 class EndToEnd : public ::testing::Test {
 protected:
+    /// The desktop's scale: the views follow it, the gestures still land on the window's own pixels.
+    virtual double scale() const { return 1; }
+
     void SetUp() override {
+        e2e::setDesktopScale(scale());
         target = std::make_unique<e2e::Target>("zembrin-target", 400, 40, 360, 720);
         ASSERT_TRUE(input.activate(target->window()));
         zembrin = std::make_unique<e2e::Zembrin>();
@@ -85,6 +89,7 @@ protected:
             EXPECT_EQ(zembrin->stop(SIGTERM), 0);
         }
         if (HasFailure() && zembrin) std::fprintf(stderr, "zembrin said:\n%s\n", zembrin->output().c_str());
+        e2e::setDesktopScale(1);
     }
 
     /// The window point of a profile fraction.
@@ -126,7 +131,12 @@ protected:
     int frameX = 0, frameY = 0, width = 0, height = 0;
 };
 
-TEST_F(EndToEnd, WithSwipeScrollDownAndUpArriveAsWheelBurstsWithTheirSpacingAndNeverAsKeys) {
+class EndToEndAt : public EndToEnd, public ::testing::WithParamInterface<double> {
+protected:
+    double scale() const override { return GetParam(); }
+};
+
+TEST_P(EndToEndAt, WithSwipeScrollDownAndUpArriveAsWheelBurstsWithTheirSpacingAndNeverAsKeys) {
     restartWith({"--swipe", "scroll"});
     struct Case {
         const char* key;
@@ -151,7 +161,7 @@ TEST_F(EndToEnd, WithSwipeScrollDownAndUpArriveAsWheelBurstsWithTheirSpacingAndN
     }
 }
 
-TEST_F(EndToEnd, SpaceAndFClickAtTheProfilePointsAndTheCursorComesBack) {
+TEST_P(EndToEndAt, SpaceAndFClickAtTheProfilePointsAndTheCursorComesBack) {
     struct Case {
         const char* key;
         double fx, fy;
@@ -172,7 +182,7 @@ TEST_F(EndToEnd, SpaceAndFClickAtTheProfilePointsAndTheCursorComesBack) {
     }
 }
 
-TEST_F(EndToEnd, RightTappedDragsAlongTheBarAndRightHeldHoldsTheButtonUntilTheRelease) {
+TEST_P(EndToEndAt, RightTappedDragsAlongTheBarAndRightHeldHoldsTheButtonUntilTheRelease) {
     const double dx = 0.88 * width * 5 / 38;
     cursorAt(30, 30);
     input.tap("Right");
@@ -207,6 +217,9 @@ TEST_F(EndToEnd, RightTappedDragsAlongTheBarAndRightHeldHoldsTheButtonUntilTheRe
     EXPECT_TRUE(only(all, keyPress, code("Right")).empty()) << "auto-repeats of the held key stayed with us";
     expectCursorBack(30, 30);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scale, EndToEndAt, ::testing::Values(1.0, 2.0),
+                         [](const auto& info) { return info.param == 1 ? "1x" : "2x"; });
 
 TEST_F(EndToEnd, LeftHeldTwoSecondsSeeksBackThreeTimes) {
     cursorAt(30, 30);

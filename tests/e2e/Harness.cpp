@@ -4,11 +4,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -412,6 +414,45 @@ std::string Zembrin::output() const {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void setDesktopScale(double scale) {
+    Display* d = XOpenDisplay(nullptr);
+    if (scale == 1) {
+        XDeleteProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER);
+    } else {
+        const std::string resources = "Xft.dpi:\t" + std::to_string(std::lround(96 * scale)) + "\n";
+        XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+void setMonitors(const std::vector<std::array<int, 4>>& monitors) {
+    Display* d = XOpenDisplay(nullptr);
+    const Window root = DefaultRootWindow(d);
+    XRRScreenResources* resources = XRRGetScreenResources(d, root);
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const std::string name = "zembrin-test-" + std::to_string(i);
+        XRRMonitorInfo info{};
+        info.name = XInternAtom(d, name.c_str(), False);
+        info.primary = i == 0;
+        info.x = monitors[i][0];
+        info.y = monitors[i][1];
+        info.width = monitors[i][2];
+        info.height = monitors[i][3];
+        info.mwidth = info.width * 254 / 960;  // 96 dpi
+        info.mheight = info.height * 254 / 960;
+        // The server's one output shows the first monitor; the others show none of their own.
+        RROutput output = resources && resources->noutput ? resources->outputs[0] : 0;
+        info.noutput = i == 0 && output ? 1 : 0;
+        info.outputs = info.noutput ? &output : nullptr;
+        XRRSetMonitor(d, root, &info);
+    }
+    if (resources) XRRFreeScreenResources(resources);
+    XSync(d, False);
+    XCloseDisplay(d);
 }
 
 int runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string& output) {

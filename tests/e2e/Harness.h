@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -130,6 +131,14 @@ private:
     std::string config_;
     std::string outputFile_;
 };
+
+/// Sets the desktop's scale as a desktop at that many times 96 dpi does (Xft.dpi in the
+/// root's resources); programs started afterwards follow it. 1 removes the setting.
+void setDesktopScale(double scale);
+
+/// Splits the screen into RandR monitors (x, y, width, height each), the first one primary,
+/// as a desktop with several displays has them.
+void setMonitors(const std::vector<std::array<int, 4>>& monitors);
 
 /// Runs a program to its end (limit 20 s): exit code and combined output.
 int runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string& output);

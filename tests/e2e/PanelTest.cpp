@@ -6,10 +6,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
 #include "Harness.h"
+#include "XServer.h"
 
 namespace {
 
@@ -27,8 +30,8 @@ public:
     Watcher() : display_(XOpenDisplay(nullptr)) {}
     ~Watcher() { XCloseDisplay(display_); }
 
-    /// The program's console: a viewable override-redirect top-level of that process, 260 wide.
-    std::optional<Box> panel(pid_t pid) {
+    /// The program's console: a viewable override-redirect top-level of that process, 260 points wide.
+    std::optional<Box> panel(pid_t pid, double scale = 1) {
         Window root = DefaultRootWindow(display_), parent, *children = nullptr;
         unsigned count = 0;
         std::optional<Box> found;
@@ -36,7 +39,7 @@ public:
         for (unsigned i = 0; i < count && !found; ++i) {
             XWindowAttributes a;
             if (!XGetWindowAttributes(display_, children[i], &a)) continue;
-            if (!a.override_redirect || a.map_state != IsViewable || a.width != 260) continue;
+            if (!a.override_redirect || a.map_state != IsViewable || a.width != std::lround(260 * scale)) continue;
             if (pidOf(children[i]) != pid) continue;
             found = Box{a.x, a.y, a.width, a.height};
         }
@@ -46,11 +49,11 @@ public:
 
     /// Waits until the panel is shown where `want` says (or hidden when want gives false for every box).
     std::optional<Box> waitPanel(pid_t pid, const std::function<bool(const std::optional<Box>&)>& want,
-                                 double seconds = 3) {
+                                 double seconds = 3, double scale = 1) {
         const double end = e2e::now() + seconds;
         std::optional<Box> box;
         while (e2e::now() < end) {
-            box = panel(pid);
+            box = panel(pid, scale);
             if (want(box)) return box;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -96,7 +99,11 @@ private:
 
 class Panel : public ::testing::Test {
 protected:
+    /// The desktop's scale: the console's points are this many pixels.
+    virtual double scale() const { return 1; }
+
     void SetUp() override {
+        e2e::setDesktopScale(scale());
         target = std::make_unique<e2e::Target>("zembrin-target", 300, 60, 360, 640);
         ASSERT_TRUE(input.activate(target->window()));
         zembrin = std::make_unique<e2e::Zembrin>();
@@ -108,6 +115,7 @@ protected:
             EXPECT_EQ(zembrin->stop(SIGTERM), 0);
         }
         if (HasFailure() && zembrin) std::fprintf(stderr, "zembrin said:\n%s\n", zembrin->output().c_str());
+        e2e::setDesktopScale(1);
     }
 
     Box frame() {
@@ -115,11 +123,17 @@ protected:
         target->geometry(b.x, b.y, b.width, b.height);
         return b;
     }
-    /// Docked to the right of the window's content with the 14-point gap, bottoms level.
-    static std::function<bool(const std::optional<Box>&)> dockedBeside(Box window) {
-        return [window](const std::optional<Box>& p) {
-            return p && p->x == window.right() + 14 && p->bottom() == window.bottom();
+    /// Docked to the right of the window's content with the 14-point gap, bottoms level. The
+    /// panel lies on whole points: at 2× up to a pixel off the window's own pixel edges.
+    std::function<bool(const std::optional<Box>&)> dockedBeside(Box window) const {
+        const double s = scale();
+        return [window, s](const std::optional<Box>& p) {
+            return p && std::abs(p->x - (window.right() + 14 * s)) <= s / 2 &&
+                   std::abs(p->bottom() - window.bottom()) <= s / 2 && p->height > 200 * s;
         };
+    }
+    std::optional<Box> waitPanel(const std::function<bool(const std::optional<Box>&)>& want) {
+        return watcher.waitPanel(zembrin->pid(), want, 3, scale());
     }
     static bool hidden(const std::optional<Box>& p) { return !p; }
 
@@ -129,8 +143,13 @@ protected:
     std::unique_ptr<e2e::Zembrin> zembrin;
 };
 
-TEST_F(Panel, DocksBesideTheWindowFollowsItAndHidesBehindAnother) {
-    auto docked = watcher.waitPanel(zembrin->pid(), dockedBeside(frame()));
+class PanelAt : public Panel, public ::testing::WithParamInterface<double> {
+protected:
+    double scale() const override { return GetParam(); }
+};
+
+TEST_P(PanelAt, DocksBesideTheWindowFollowsItAndHidesBehindAnother) {
+    auto docked = waitPanel(dockedBeside(frame()));
     ASSERT_TRUE(docked && dockedBeside(frame())(docked))
         << "panel " << (docked ? docked->x : -1) << "," << (docked ? docked->y : -1);
 
@@ -138,27 +157,27 @@ TEST_F(Panel, DocksBesideTheWindowFollowsItAndHidesBehindAnother) {
     const Box moved = frame();
     ASSERT_EQ(moved.width, 320);
     const double start = e2e::now();
-    auto followed = watcher.waitPanel(zembrin->pid(), dockedBeside(moved));
+    auto followed = waitPanel(dockedBeside(moved));
     EXPECT_TRUE(dockedBeside(moved)(followed)) << "the panel did not follow";
     EXPECT_LT(e2e::now() - start, 1.0) << "followed, but slower than a few follow ticks";
 
     e2e::Target other("other-app", 900, 100, 200, 200);
     ASSERT_TRUE(input.activate(other.window()));
-    EXPECT_TRUE(hidden(watcher.waitPanel(zembrin->pid(), hidden))) << "still shown behind another window";
+    EXPECT_TRUE(hidden(waitPanel(hidden))) << "still shown behind another window";
 
     ASSERT_TRUE(input.activate(target->window()));
-    EXPECT_TRUE(dockedBeside(moved)(watcher.waitPanel(zembrin->pid(), dockedBeside(moved)))) << "not back";
+    EXPECT_TRUE(dockedBeside(moved)(waitPanel(dockedBeside(moved)))) << "not back";
 }
 
-TEST_F(Panel, NeverTakesTheFocusAndItsDownArrowSwipesTheWindow) {
-    auto panel = watcher.waitPanel(zembrin->pid(), dockedBeside(frame()));
+TEST_P(PanelAt, NeverTakesTheFocusAndItsDownArrowSwipesTheWindow) {
+    auto panel = waitPanel(dockedBeside(frame()));
     ASSERT_TRUE(panel);
     const Window focusBefore = watcher.focus();
     ASSERT_EQ(watcher.active(), target->window());
 
     // The pad's ↓: horizontally centred on the card, 48 points below the pad's centre
     // (the pad starts under a header of about 18 points and a 10-point margin).
-    const int x = panel->x + 130, y = panel->y + 10 + 18 + 4 + 96 + 48;
+    const int x = panel->x + std::lround(130 * scale()), y = panel->y + std::lround((10 + 18 + 4 + 96 + 48) * scale());
     input.moveTo(x, y);
     target->clear();
     input.button(1, true);
@@ -178,7 +197,7 @@ TEST_F(Panel, NeverTakesTheFocusAndItsDownArrowSwipesTheWindow) {
     EXPECT_EQ(watcher.focus(), focusBefore) << "the panel took the keyboard focus";
     EXPECT_EQ(watcher.active(), target->window()) << "the mirroring window is no longer the active one";
     // The panel stays put: the click did not make the window manager move or hide it.
-    EXPECT_TRUE(watcher.panel(zembrin->pid()));
+    EXPECT_TRUE(watcher.panel(zembrin->pid(), scale()));
 
     // Keys still reach zembrin's claim, so the mirroring window kept its front place.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the swipe cool-down
@@ -192,5 +211,32 @@ TEST_F(Panel, NeverTakesTheFocusAndItsDownArrowSwipesTheWindow) {
         },
         3));
 }
+
+// The display for a mirroring window whose centre lies on no display: the one
+// holding the largest part of the window with the keyboard focus, whoever's it is.
+TEST(PanelDisplays, AWindowCentredOnNoDisplayKeepsThePanelOnTheDisplayOfTheFocusedWindow) {
+    const std::string display = std::getenv("DISPLAY");
+    {
+        testx::XServer own(true);  // a server of its own: its monitors are this test's
+        ASSERT_TRUE(own.ok());
+        e2e::setMonitors({{0, 0, 600, 800}, {700, 0, 580, 800}});  // a gap between the two
+        e2e::Input input;
+        // Its centre falls in the gap; most of it lies on the right-hand display.
+        e2e::Target target("zembrin-target", 480, 60, 400, 640);
+        ASSERT_TRUE(input.activate(target.window()));
+        e2e::Zembrin zembrin({}, {"dockLeft=true"});
+        ASSERT_TRUE(zembrin.waitReady(input)) << zembrin.output();
+        // Docked left it would start at 480 − 14 − 260 = 206, on the primary display; clamped
+        // into the display that holds most of the focused window, it starts 8 points inside it.
+        Watcher watcher;
+        auto panel = watcher.waitPanel(zembrin.pid(), [](const std::optional<Box>& p) { return p && p->x == 708; });
+        EXPECT_TRUE(panel && panel->x == 708) << "panel at " << (panel ? panel->x : -1);
+        EXPECT_EQ(zembrin.stop(SIGTERM), 0);
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, PanelAt, ::testing::Values(1.0, 2.0),
+                         [](const auto& info) { return info.param == 1 ? "1x" : "2x"; });
 
 }  // namespace
