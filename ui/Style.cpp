@@ -65,9 +65,11 @@ QColor Palette::color(Tone tone, double opacity) const {
 
 QFont systemFont(double size, QFont::Weight weight) {
     QFont f;
-    // Micro Hei first: it carries Latin and Simplified Chinese with one set of
-    // metrics, so captions measure the same on every machine that runs the tests.
-    f.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+    // Noto Sans CJK SC first: it carries Latin and Simplified Chinese with one
+    // set of metrics, so captions measure the same on every machine the setup
+    // script prepared, and it has a real bold face, which semibold takes
+    // (fontconfig does not embolden a regular face below bold).
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
                    QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
     double dpi = 96;
     if (auto* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInchY();

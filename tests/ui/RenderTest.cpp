@@ -305,6 +305,31 @@ TEST_P(OnboardingRender, pageKeepsItsSizeAndShowsTheStep) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, OnboardingRender, ::testing::Values(0, 1, 2, 3));
 
+/// How much ink a text leaves: the summed alpha of its pixels.
+double ink(const QFont& font, const QString& text) {
+    QImage image(400, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(4, 56), text);
+    painter.end();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += qAlpha(image.pixel(x, y));
+    return sum;
+}
+
+TEST(Fonts, oneFamilyForLatinAndChineseWhoseSemiboldIsHeavierThanRegular) {
+    // One family carries both scripts, so captions measure alike wherever the
+    // setup script installed it; a missing family would change every layout.
+    EXPECT_EQ(QFontInfo(systemFont(12)).family().toStdString(), "Noto Sans CJK SC");
+    for (const QString& text : {QStringLiteral("可以开始刷剧了"), QStringLiteral("Zembrin space ↓")}) {
+        const double regular = ink(systemFont(18), text), semibold = ink(systemFont(18, QFont::DemiBold), text);
+        EXPECT_GT(semibold, regular * 1.15) << text.toStdString() << ": semibold draws as regular";
+    }
+}
+
 TEST(GlyphRender, paintsTheDotAndChevronsOnTransparency) {
     QImage glyph = GlyphPainter::image(Qt::black, 18);
     ASSERT_EQ(glyph.size(), QSize(18, 18));
