@@ -64,6 +64,12 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                 options.error = "--phone-ratio takes WIDTH:HEIGHT with positive numbers, e.g. 9:20, not " + value;
                 return options;
             }
+        } else if (takes("--autostart", "on or off")) {
+            if (value != "on" && value != "off") {
+                options.error = "--autostart takes on or off, not " + value;
+                return options;
+            }
+            options.autostart = value == "on";
         } else if (!options.error.empty()) {
             return options;
         } else if (a == "--") {
@@ -81,14 +87,38 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
+std::vector<std::string> withoutAutostart(const std::vector<std::string>& arguments) {
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--") {  // the mirroring program's own arguments stay whole
+            kept.insert(kept.end(), arguments.begin() + static_cast<long>(i), arguments.end());
+            break;
+        }
+        if (a == "--autostart") {
+            ++i;
+            continue;
+        }
+        if (a.rfind("--autostart=", 0) == 0) continue;
+        kept.push_back(a);
+        // An option's value is kept whatever it says.
+        if ((a == "--mirror" || a == "--swipe" || a == "--phone-ratio") && i + 1 < arguments.size())
+            kept.push_back(arguments[++i]);
+    }
+    return kept;
+}
+
 std::string usage() {
     return "Usage: zembrin [--mirror CLASS] [--swipe drag|scroll] [--phone-ratio W:H]\n"
            "               [-- COMMAND [ARGUMENT...]]\n"
+           "       zembrin --autostart on|off [OPTIONS] [-- COMMAND [ARGUMENT...]]\n"
            "\n"
            "Turns the arrow keys, space, F and the mouse's side buttons into a remote\n"
            "control for a short-video app shown in a phone-mirroring window, while that\n"
-           "window is in front. Control+Alt+M switches this on and off.\n"
+           "window is in front. Control+Alt+M switches this on and off. A tray item holds\n"
+           "the switches; a console beside the mirroring window shows the keys.\n"
            "\n"
+           "Options:\n"
            "  --mirror CLASS      the mirroring program's window class (WM_CLASS instance\n"
            "                      or class, any case); default: scrcpy\n"
            "  --swipe drag        next/previous episode as a touch fling: the finger drags\n"
@@ -101,13 +131,34 @@ std::string usage() {
            "                      is the phone's as scrcpy opens it. Give it when the window\n"
            "                      was already resized, with black bars, before Zembrin ran.\n"
            "  -- COMMAND ...      how \"打开手机镜像\" starts the mirroring program when it\n"
-           "                      is not running; run as given, with no shell; default:\n"
-           "                      scrcpy\n"
+           "                      is not running; run as given, with no shell, with\n"
+           "                      SDL_VIDEODRIVER=x11; default: scrcpy\n"
+           "  --autostart on      start Zembrin at login with the other options given here:\n"
+           "                      writes $XDG_CONFIG_HOME/autostart/zembrin.desktop, exits\n"
+           "  --autostart off     no longer start at login: removes that entry, exits (the\n"
+           "                      menu's \"登录时启动\" does the same)\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n"
            "\n"
-           "Needs an X11 session (XTest and XInput 2.1). Settings are kept in\n"
-           "$XDG_CONFIG_HOME/zembrin/zembrin.ini.\n";
+           "Keys, while the mirroring window is in front and interception is on:\n"
+           "  Down, side button 8    next episode\n"
+           "  Up, side button 9      previous episode\n"
+           "  Left, Right tapped     seek back, forward; Left held keeps seeking back\n"
+           "  Right held             press and hold on the video until released\n"
+           "  Space                  play or pause\n"
+           "  F                      clear the screen\n"
+           "Keys with Control, Alt, Shift or Super pass through untouched.\n"
+           "\n"
+           "Needs an X11 display with XTest and XInput 2.1. In a Wayland session Zembrin\n"
+           "runs through Xwayland and sees X11 windows only: the mirroring program must\n"
+           "run as an X11 client (SDL_VIDEODRIVER=x11 scrcpy).\n"
+           "\n"
+           "Files:\n"
+           "  $XDG_CONFIG_HOME/zembrin/zembrin.ini          the settings (default ~/.config)\n"
+           "  $XDG_CONFIG_HOME/autostart/zembrin.desktop    present while it starts at login\n"
+           "\n"
+           "Exit status: 0 on success, 1 when it cannot run (no X display, no XTest,\n"
+           "autostart entry not written), 2 for an unknown option.\n";
 }
 
 }  // namespace zembrin::app

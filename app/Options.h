@@ -17,12 +17,16 @@ struct Options {
     std::optional<double> phoneRatio;
     bool help = false;
     bool version = false;
+    /// --autostart on|off: write or remove the autostart entry, then exit.
+    std::optional<bool> autostart;
     /// Set when the command line cannot be understood.
     std::string error;
 };
 
 /// Reads the arguments (argv[0] excluded).
 Options parseOptions(const std::vector<std::string>& arguments);
+/// The arguments less any --autostart: what an autostart entry passes on.
+std::vector<std::string> withoutAutostart(const std::vector<std::string>& arguments);
 /// The --help text.
 std::string usage();
 

@@ -2,6 +2,7 @@
 // platform from the Qt and X11 backends, starts the program and runs Qt's loop.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -10,6 +11,7 @@
 #include "platform/qt/QtMainLoop.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11Windows.h"
+#include "platform/xdg/Autostart.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -53,7 +55,8 @@ void onSignal(int) {
 
 int main(int argc, char** argv) {
     using namespace zembrin;
-    const app::Options options = app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const app::Options options = app::parseOptions(arguments);
     if (!options.error.empty()) {
         std::fprintf(stderr, "zembrin: %s\n\n%s", options.error.c_str(), app::usage().c_str());
         return 2;
@@ -64,6 +67,19 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         std::printf("zembrin %s\n", ZEMBRIN_VERSION);
+        return 0;
+    }
+
+    // Start at login: the entry runs this executable with the options it was given.
+    std::vector<std::string> startCommand = app::withoutAutostart(arguments);
+    startCommand.insert(startCommand.begin(), xdg::currentExecutable());
+    xdg::Autostart autostart(startCommand);
+    if (options.autostart) {
+        if (!autostart.setEnabled(*options.autostart)) return 1;
+        if (*options.autostart)
+            std::printf("Zembrin starts at login: %s\n", xdg::Autostart::path().value_or("").c_str());
+        else
+            std::printf("Zembrin no longer starts at login.\n");
         return 0;
     }
 
@@ -93,6 +109,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 0);
     QApplication application(argc, argv);
     QApplication::setApplicationName("zembrin");
+    QApplication::setDesktopFileName("zembrin");  // the installed desktop entry and its icon
+    QApplication::setWindowIcon(QIcon::fromTheme("zembrin"));
     QApplication::setQuitOnLastWindowClosed(false);
     connection->startReading();
 
@@ -106,6 +124,7 @@ int main(int argc, char** argv) {
     qtplatform::Displays displays([&windows] { return windows.focusedWindowFrame(); });
     ui::QtWindowing windowing;
     platform::Platform platform{events, windows, windows, windows, defaults, displays, loop, windowing};
+    platform.loginItem = &autostart;
     Context context(platform);
     ZembrinApp zembrin;
 

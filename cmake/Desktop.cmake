@@ -12,6 +12,11 @@ if(ZEMBRIN_BACKEND_SOURCES)
     X11::X11 X11::Xtst X11::Xi X11::Xext)
 endif()
 
+# Freedesktop conventions kept in plain files (start at login); no toolkit.
+file(GLOB ZEMBRIN_XDG_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/xdg/*.cpp)
+add_library(zembrin_xdg STATIC ${ZEMBRIN_XDG_SOURCES})
+target_link_libraries(zembrin_xdg PUBLIC zembrin_platform)
+
 file(GLOB ZEMBRIN_UI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp ${PROJECT_SOURCE_DIR}/ui/*.h)
 if(ZEMBRIN_UI_SOURCES)
   add_library(zembrin_ui STATIC ${ZEMBRIN_UI_SOURCES})
@@ -24,5 +29,5 @@ if(ZEMBRIN_APP_SOURCES AND TARGET zembrin_backends AND TARGET zembrin_ui)
   add_executable(zembrin ${ZEMBRIN_APP_SOURCES})
   set_target_properties(zembrin PROPERTIES AUTOMOC ON OUTPUT_NAME zembrin RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   target_compile_definitions(zembrin PRIVATE ZEMBRIN_VERSION="${PROJECT_VERSION}")
-  target_link_libraries(zembrin PRIVATE zembrin_ui zembrin_backends)
+  target_link_libraries(zembrin PRIVATE zembrin_ui zembrin_backends zembrin_xdg)
 endif()

@@ -408,6 +408,18 @@ public:
     virtual void terminateApplication() = 0;
 };
 
+// --------------------------------------------------------------- login item
+
+/// Starting this program when the user logs in.
+class LoginItem {
+public:
+    virtual ~LoginItem() = default;
+    /// Whether the program is registered to start at login.
+    virtual bool isEnabled() = 0;
+    /// Registers or unregisters it; false, after saying why, when that failed.
+    virtual bool setEnabled(bool enabled) = 0;
+};
+
 // -------------------------------------------------------------- the bundle
 
 /// Every service of one run, as the composition root chose them.
@@ -420,6 +432,8 @@ struct Platform {
     Displays& displays;
     MainLoop& loop;
     Windowing& windowing;
+    /// Optional: without it, the program offers no start at login.
+    LoginItem* loginItem = nullptr;
 };
 
 }  // namespace platform

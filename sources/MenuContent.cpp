@@ -63,6 +63,17 @@ std::vector<MenuItem> build() {
 
     items.push_back(button("打开手机镜像", Permissions::openMirroring));
     items.push_back(button("首次使用引导…", showOnboarding));
+    if (os().loginItem) {
+        // Checked while the autostart entry exists, asked afresh each time the item is drawn.
+        MenuItem login;
+        login.kind = MenuItem::Kind::toggle;
+        login.label = "登录时启动";
+        login.isOn = [] { return os().loginItem && os().loginItem->isEnabled(); };
+        login.setOn = [](bool on) {
+            if (os().loginItem) os().loginItem->setEnabled(on);
+        };
+        items.push_back(std::move(login));
+    }
     items.push_back(separator());
 
     MenuItem quit = button("退出Zembrin", [] { os().windowing.terminateApplication(); });

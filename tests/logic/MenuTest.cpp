@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include "App.h"
 #include "Fixture.h"
 #include "KeyTap.h"
@@ -139,6 +141,47 @@ TEST_F(MenuTest, ButtonsDoWhatTheySay) {
             EXPECT_TRUE(entry.commandKey.empty()) << entry.label;
         }
     }
+}
+
+TEST_F(MenuTest, StartAtLoginFollowsTheLoginItemWhenThePlatformHasOne) {
+    struct FakeLoginItem final : platform::LoginItem {
+        bool enabled = false;
+        bool refuse = false;
+        std::vector<bool> asked;
+        bool isEnabled() override { return enabled; }
+        bool setEnabled(bool on) override {
+            asked.push_back(on);
+            if (!refuse) enabled = on;
+            return !refuse;
+        }
+    } login;
+    auto labels = [] {
+        std::vector<std::string> result;
+        for (const auto& entry : MenuContent::build()) result.push_back(entry.label);
+        return result;
+    };
+    EXPECT_THAT(labels(), ::testing::Not(::testing::Contains("登录时启动")));  // a platform without one
+
+    desk.platform().loginItem = &login;
+    const auto all = labels();
+    const auto at = std::find(all.begin(), all.end(), "登录时启动");
+    ASSERT_NE(at, all.end());
+    EXPECT_EQ(*(at - 1), "首次使用引导…");
+
+    auto menu = MenuContent::build();
+    const auto& toggle = item(menu, "登录时启动");
+    EXPECT_EQ(toggle.kind, Kind::toggle);
+    EXPECT_FALSE(toggle.isOn());
+    toggle.setOn(true);
+    EXPECT_TRUE(toggle.isOn());
+    login.enabled = false;  // the entry removed behind our back: the check mark follows
+    EXPECT_FALSE(toggle.isOn());
+    login.refuse = true;  // cannot be written: the check mark stays off
+    toggle.setOn(true);
+    EXPECT_FALSE(toggle.isOn());
+    EXPECT_EQ(login.asked, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(desk.defaultsWrites().empty()) << "start at login is no setting of the store";
+    desk.platform().loginItem = nullptr;
 }
 
 }  // namespace

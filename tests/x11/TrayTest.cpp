@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include "Context.h"
 #include "Settings.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/xdg/Autostart.h"
 #include "ui/Tray.h"
 
 // Qt's hooks for debugging tools: called for every QObject made and destroyed.
@@ -110,6 +115,40 @@ TEST_F(TrayTest, ToggleAfterToggleLeavesNoObjectBehind) {
     for (int i = 0; i < 1000; ++i) toggle(i);
     EXPECT_EQ(live.count(), before) << "objects left behind by 1,000 toggles";
     EXPECT_TRUE(zembrin::Settings::shared().showConsole.get());
+}
+
+TEST_F(TrayTest, StartAtLoginWritesAndRemovesTheAutostartEntryItsCheckMarkShows) {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString entry = config.filePath("autostart/zembrin.desktop");
+    xdg::Autostart autostart({"/usr/bin/zembrin"});
+    desk.platform().loginItem = &autostart;
+    zembrin::ui::Tray tray;
+
+    QAction* login = find(tray.menu(), "登录时启动");
+    ASSERT_TRUE(login && login->isCheckable());
+    EXPECT_FALSE(login->isChecked());
+    login->trigger();
+    EXPECT_TRUE(QFileInfo::exists(entry));
+
+    tray.rebuild();  // as when the menu opens again
+    login = find(tray.menu(), "登录时启动");
+    EXPECT_TRUE(login->isChecked());
+    login->trigger();
+    EXPECT_FALSE(QFileInfo::exists(entry));
+
+    ASSERT_TRUE(QDir(config.path()).rmdir("autostart"));
+    QFile blocker(config.filePath("autostart"));  // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    tray.rebuild();
+    ::testing::internal::CaptureStderr();
+    find(tray.menu(), "登录时启动")->trigger();
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("could not write"));
+    tray.rebuild();
+    EXPECT_FALSE(find(tray.menu(), "登录时启动")->isChecked()) << "nothing written, nothing checked";
+    desk.platform().loginItem = nullptr;
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
