@@ -31,3 +31,7 @@ if(ZEMBRIN_APP_SOURCES AND TARGET zembrin_backends AND TARGET zembrin_ui)
   target_compile_definitions(zembrin PRIVATE ZEMBRIN_VERSION="${PROJECT_VERSION}")
   target_link_libraries(zembrin PRIVATE zembrin_ui zembrin_backends zembrin_xdg)
 endif()
+
+if(TARGET zembrin)
+  include(${PROJECT_SOURCE_DIR}/packaging/Packaging.cmake)
+endif()

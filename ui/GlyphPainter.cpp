@@ -64,14 +64,11 @@ QIcon icon(const QColor& color, const QColor& halo) {
     return result;
 }
 
-QImage appIcon(int size, const QColor& accent, qreal devicePixelRatio) {
-    int pixels = qRound(size * devicePixelRatio);
-    QImage out(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(devicePixelRatio);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
+void paintAppIcon(QPainter& painter, const QRectF& target, const QColor& accent) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF square(size * 0.06, size * 0.06, size * 0.88, size * 0.88);
+    const double size = target.width();
+    QRectF square(target.x() + size * 0.06, target.y() + size * 0.06, size * 0.88, size * 0.88);
     QLinearGradient fill(square.topLeft(), square.bottomLeft());
     fill.setColorAt(0, accent.lighter(125));
     fill.setColorAt(1, accent.darker(115));
@@ -80,6 +77,16 @@ QImage appIcon(int size, const QColor& accent, qreal devicePixelRatio) {
     painter.drawRoundedRect(square, size * 0.2, size * 0.2);
     double inset = size * 0.2;
     paint(painter, square.adjusted(inset, inset, -inset, -inset), Qt::white);
+    painter.restore();
+}
+
+QImage appIcon(int size, const QColor& accent, qreal devicePixelRatio) {
+    int pixels = qRound(size * devicePixelRatio);
+    QImage out(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(devicePixelRatio);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    paintAppIcon(painter, QRectF(0, 0, size, size), accent);
     return out;
 }
 

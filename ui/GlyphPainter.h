@@ -22,7 +22,9 @@ QImage image(const QColor& color, int size, qreal devicePixelRatio = 1, const QC
 QIcon icon(const QColor& color);
 /// The same with a rim of halo around every stroke, so it reads on any background.
 QIcon icon(const QColor& color, const QColor& halo);
-/// The application icon: the glyph in white on a rounded square in the accent colour.
+/// The application icon: the glyph in white on a rounded square in the accent colour, into a square target.
+void paintAppIcon(QPainter& painter, const QRectF& target, const QColor& accent);
+/// The application icon as an image, size × size logical pixels.
 QImage appIcon(int size, const QColor& accent, qreal devicePixelRatio = 1);
 
 }  // namespace zembrin::ui::GlyphPainter
