@@ -70,8 +70,9 @@ void Windows::checkWindowManager() {
         if (self && !self->empty() && (*self)[0] == (*root)[0]) found = (*root)[0];
     }
     wmCheck_ = found;
+    clientList_ = found && cardinals(connection_.root(), connection_.atom("_NET_CLIENT_LIST"), XA_WINDOW);
     long mask = PropertyChangeMask;
-    if (!found) mask |= SubstructureNotifyMask;  // without a manager, maps and unmaps are the launches
+    if (!listsClients()) mask |= SubstructureNotifyMask;  // without a client list, maps and unmaps are the launches
     XSelectInput(display_, connection_.root(), mask);
     if (found)
         focusPoll_.stop();
@@ -84,7 +85,7 @@ std::vector<Window> Windows::clients() { return wmCheck_ ? lastClients_ : queryC
 
 std::vector<Window> Windows::queryClients() {
     std::vector<Window> result;
-    if (wmCheck_) {
+    if (listsClients()) {
         if (auto list = cardinals(connection_.root(), connection_.atom("_NET_CLIENT_LIST"), XA_WINDOW))
             result.assign(list->begin(), list->end());
         return result;
@@ -99,15 +100,36 @@ std::vector<Window> Windows::queryClients() {
             attributes.override_redirect) {
             continue;
         }
-        XClassHint hint{};
-        if (XGetClassHint(display_, children[i], &hint)) {
-            result.push_back(children[i]);
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-        }
+        const Window client = clientIn(children[i]);
+        if (client != None) result.push_back(client);
     }
     if (children) XFree(children);
     return result;
+}
+
+Window Windows::clientIn(Window topLevel) {
+    // Breadth first, two levels down: a frame holds the client, or a wrapper that holds it.
+    std::vector<Window> level{topLevel};
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+        std::vector<Window> next;
+        for (Window window : level) {
+            XClassHint hint{};
+            if (XGetClassHint(display_, window, &hint)) {
+                XFree(hint.res_name);
+                XFree(hint.res_class);
+                return window;
+            }
+            if (depth == 2) continue;
+            Window rootReturn, parent;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, window, &rootReturn, &parent, &children, &count)) continue;
+            next.insert(next.end(), children, children + count);
+            if (children) XFree(children);
+        }
+        level = std::move(next);
+    }
+    return None;
 }
 
 const Windows::Identity& Windows::identity(Window window) {
@@ -233,7 +255,11 @@ void Windows::onEvent(XEvent& event) {
         case PropertyNotify:
             if (event.xproperty.window != connection_.root()) break;
             if (event.xproperty.atom == connection_.atom("_NET_ACTIVE_WINDOW")) compareActive();
-            if (event.xproperty.atom == connection_.atom("_NET_CLIENT_LIST")) compareClients();
+            if (event.xproperty.atom == connection_.atom("_NET_CLIENT_LIST")) {
+                // A list that appears or goes switches between reading it and following the windows.
+                if ((event.xproperty.state == PropertyNewValue) != clientList_) checkWindowManager();
+                compareClients();
+            }
             if (event.xproperty.atom == connection_.atom("_NET_SUPPORTING_WM_CHECK")) {
                 checkWindowManager();
                 compareClients();
@@ -243,10 +269,9 @@ void Windows::onEvent(XEvent& event) {
         case DestroyNotify: identities_.erase(event.xdestroywindow.window); [[fallthrough]];
         case MapNotify:
         case UnmapNotify:
-            if (!wmCheck_) {
-                compareClients();
-                compareActive();
-            }
+        case ReparentNotify:
+            if (!listsClients()) compareClients();
+            if (!wmCheck_) compareActive();
             break;
         default: break;
     }

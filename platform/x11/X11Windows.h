@@ -83,6 +83,8 @@ private:
 
     /// The client list and the active window: kept from root property changes under a window
     /// manager (events arrive in order, so they are current when a key is handled), else queried.
+    /// A manager that keeps no client list (weston's Xwayland one) has its top-level windows
+    /// followed instead, through their maps and unmaps, like having no manager at all.
     std::vector<Window> clients();
     std::vector<Window> queryClients();
     Window queryActive();
@@ -94,6 +96,11 @@ private:
     /// The window's content area in global coordinates; nothing if it is gone or not shown.
     std::optional<platform::Rect> contentArea(Window window, bool requireViewable);
     Window topLevelOf(Window window);
+    /// The client window of a top-level one: itself when it has a class, else the first window
+    /// with a class inside it (a manager's frame); None when there is none.
+    Window clientIn(Window topLevel);
+    /// Whether the client list is read from the manager's _NET_CLIENT_LIST.
+    bool listsClients() const { return wmCheck_ != None && clientList_; }
 
     Connection& connection_;
     Display* display_;
@@ -103,6 +110,7 @@ private:
     Geometry geometry_;
 
     Window wmCheck_ = None;
+    bool clientList_ = false;  // the manager keeps _NET_CLIENT_LIST
     Window lastActive_ = None;
     std::vector<Window> lastClients_;
     std::map<Window, Identity> identities_;

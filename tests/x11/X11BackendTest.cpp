@@ -439,6 +439,68 @@ TEST_F(X11Backend, RootPropertyChangesBecomeTheThreeNotificationsAndRepeatsAreIg
                 ::testing::ElementsAre(N::didLaunchApplication, N::didActivateApplication, N::didTerminateApplication));
 }
 
+TEST_F(X11Backend, AManagerWithoutAClientListHasItsFramedWindowsFoundInTheTree) {
+    // As weston's Xwayland manager does: a check window and the active window, no client list, and
+    // every client reparented into a frame of its own that has no class.
+    using N = platform::WorkspaceNotification;
+    auto framed = [this](const char* className, int x, int y, long pid) {
+        Window frame = XCreateSimpleWindow(d, root, x, y, 320, 540, 0, 0, 0);
+        Window client = makeWindow(className, 0, 0, 300, 500, pid);
+        XReparentWindow(d, client, frame, 10, 30);
+        XMapWindow(d, client);
+        XMapWindow(d, frame);
+        XSync(d, False);
+        return std::pair{frame, client};
+    };
+    auto [frame, mirror] = framed("zembrin-target", 100, 50, 4242);
+    Window editor = makeWindow("Editor", 600, 10, 100, 100, 777);
+    Window check = XCreateSimpleWindow(d, root, -10, -10, 1, 1, 0, 0, 0);
+    long self = long(check);
+    XChangeProperty(d, check, XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&self), 1);
+    XDeleteProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False));
+    setRoot("_NET_ACTIVE_WINDOW", {mirror});
+    setRoot("_NET_SUPPORTING_WM_CHECK", {check});
+    ASSERT_TRUE(windows->hasWindowManager());
+
+    auto running = windows->runningApplications(mirrorId);
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].processIdentifier, 4242);
+    EXPECT_EQ(windows->frontmostApplication()->bundleIdentifier, mirrorId);
+    std::optional<platform::AXValue> window, position;
+    ASSERT_EQ(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::focusedWindow, window), 0);
+    ASSERT_EQ(
+        windows->copyAttributeValue(std::get<platform::AXElement>(*window), platform::ax_attribute::position, position),
+        0);
+    EXPECT_EQ(std::get<Point>(*position), (Point{110, 80}));  // the frame's corner plus the client's place in it
+    ASSERT_EQ(windows->copyWindowInfo(17, 0)->size(), 2u);
+
+    // Windows that come and go are launches and terminations.
+    std::vector<N> heard;
+    for (N n : {N::didLaunchApplication, N::didTerminateApplication})
+        windows->addObserver(n, [&heard, n] { heard.push_back(n); });
+    auto [secondFrame, second] = framed("zembrin-target", 500, 50, 5151);
+    settle();
+    EXPECT_EQ(windows->runningApplications(mirrorId).size(), 2u);
+    XUnmapWindow(d, frame);
+    XSync(d, False);
+    settle();
+    ASSERT_EQ(windows->runningApplications(mirrorId).size(), 1u);
+    EXPECT_EQ(windows->runningApplications(mirrorId)[0].processIdentifier, 5151);
+    EXPECT_THAT(heard, ::testing::ElementsAre(N::didLaunchApplication, N::didTerminateApplication));
+
+    // A manager that starts keeping a list is believed; one that drops it is followed through the tree again.
+    setRoot("_NET_CLIENT_LIST", {editor});
+    EXPECT_TRUE(windows->runningApplications(mirrorId).empty());
+    XDeleteProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False));
+    settle();
+    EXPECT_EQ(windows->runningApplications(mirrorId).size(), 1u);
+    XDestroyWindow(d, secondFrame);
+    XDestroyWindow(d, check);
+    noWindowManager();
+    (void)second;
+}
+
 TEST_F(X11Backend, OpeningTheMirroringProgramStartsItsArgumentVectorOrActivatesItsWindow) {
     QTemporaryDir dir;
     const std::string script = dir.filePath("mirror").toStdString(), out = dir.filePath("args").toStdString();
