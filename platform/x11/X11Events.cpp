@@ -27,7 +27,10 @@ const char* nameOfKeysym(unsigned long sym) {
 }  // namespace
 
 Events::Events(Connection& connection, Geometry geometry)
-    : connection_(connection), display_(connection.display()), geometry_(std::move(geometry)) {
+    : connection_(connection),
+      display_(connection.display()),
+      geometry_(std::move(geometry)),
+      xtestCheck_(connection.display(), connection.root()) {
     loadModifierMasks();
     connection_.addListener([this](XEvent& event) { onEvent(event); });
     retry_.setSingleShot(true);
@@ -315,8 +318,9 @@ std::optional<platform::Point> Events::cursorPosition() {
 void Events::moveTo(platform::Point global) {
     const platform::Point pixel = geometry_.toPixels(global);
     // Through XTest rather than XWarpPointer, so moves and button events share one ordered input path.
-    XTestFakeMotionEvent(display_, -1, static_cast<int>(std::lround(pixel.x)), static_cast<int>(std::lround(pixel.y)),
-                         CurrentTime);
+    const int x = static_cast<int>(std::lround(pixel.x)), y = static_cast<int>(std::lround(pixel.y));
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    xtestCheck_.posted(x, y);
 }
 
 bool Events::postMouseEvent(platform::MouseType type, platform::Point at) {

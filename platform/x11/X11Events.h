@@ -21,6 +21,7 @@
 #include "platform/Platform.h"
 #include "platform/x11/Geometry.h"
 #include "platform/x11/KeyMap.h"
+#include "platform/x11/XTestCheck.h"
 
 namespace x11 {
 
@@ -94,6 +95,8 @@ private:
     std::set<std::string> reportedConflicts_;
     /// A refused grab is tried again now and then: the other program may let go.
     QTimer retry_;
+    /// Whether our posted moves arrive at all (they may not under Wayland).
+    XTestCheck xtestCheck_;
 };
 
 }  // namespace x11

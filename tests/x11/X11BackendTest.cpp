@@ -348,6 +348,34 @@ TEST_F(X11Backend, PostedClicksAndWheelClicksLandAtGlobalPointsOfThePrimaryDispl
     (void)target;
 }
 
+TEST_F(X11Backend, PointerMovesThatNeverArriveAreSaidOnceAndMovesThatArriveAreNot) {
+    ::testing::internal::CaptureStderr();
+    events->warpCursor({300, 300});
+    events->warpCursor({5000, -20});  // beyond the screen: the pointer stops at its edge, which counts
+    settle();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    // Another client holds the pointer inside a small window: our moves go nowhere, as when a
+    // compositor drops XTest input. A fresh backend checks again.
+    Window cage = makeWindow("Cage", 0, 0, 10, 10);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_EQ(XGrabPointer(other, cage, False, 0, GrabModeAsync, GrabModeAsync, cage, None, CurrentTime), GrabSuccess);
+    XSync(other, False);
+    x11::Events fresh(*connection, [] { return Point{}; });
+    ::testing::internal::CaptureStderr();
+    fresh.warpCursor({600, 400});
+    fresh.warpCursor({610, 400});
+    for (int i = 0; i < 40; ++i) {  // past the half second a compositor is given
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }
+    fresh.warpCursor({620, 400});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    XCloseDisplay(other);
+    EXPECT_THAT(said, ::testing::HasSubstr("does not carry out the pointer moves"));
+    EXPECT_EQ(said.find("Zembrin:"), said.rfind("Zembrin:")) << "said once";
+}
+
 // ---------------------------------------------------------------- tracking
 
 TEST_F(X11Backend, FindsTheMirroringProgramByClassAndFollowsTheActiveWindow) {
