@@ -9,6 +9,7 @@
 #include "platform/qt/QtDefaults.h"
 #include "platform/qt/QtDisplays.h"
 #include "platform/qt/QtMainLoop.h"
+#include "platform/x11/NativeWindowCheck.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11Windows.h"
 #include "platform/xdg/Autostart.h"
@@ -122,6 +123,10 @@ int main(int argc, char** argv) {
     x11::Windows windows(*connection, std::string(Mirror::bundleIdentifier), options.mirrorClass,
                          x11::LaunchCommand{options.mirrorCommand}, geometry);
     qtplatform::Displays displays([&windows] { return windows.focusedWindowFrame(); });
+    // Under Wayland, a mirroring program showing a native Wayland window is out of our sight: say so.
+    std::unique_ptr<x11::NativeWindowCheck> nativeWindowCheck;
+    if (!environment("WAYLAND_DISPLAY").empty() || environment("XDG_SESSION_TYPE") == "wayland")
+        nativeWindowCheck = std::make_unique<x11::NativeWindowCheck>(windows, options.mirrorCommand.front());
     ui::QtWindowing windowing;
     platform::Platform platform{events, windows, windows, windows, defaults, displays, loop, windowing};
     platform.loginItem = &autostart;
