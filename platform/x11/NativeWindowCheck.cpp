@@ -51,7 +51,7 @@ int NativeWindowCheck::check() {
         if (reported_.insert(pid).second)
             std::fprintf(stderr,
                          "Zembrin: %s (process %d) shows a native Wayland window, which X11 programs such as Zembrin "
-                         "can neither see nor drive. Quit it and start it from Zembrin's menu (打开 iPhone 镜像), or "
+                         "can neither see nor drive. Quit it and start it from Zembrin's menu (打开手机镜像), or "
                          "as SDL_VIDEODRIVER=x11 %s.\n",
                          name_.c_str(), pid, name_.c_str());
         return pid;

@@ -56,5 +56,25 @@ INSTANTIATE_TEST_SUITE_P(Options, OptionsTest,
                                            Case{"unknown", {"--fast"}, "unknown option --fast"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Autostart, OnOrOffAndTheOptionsAnEntryPassesOn) {
+    EXPECT_EQ(parseOptions({"--autostart", "on"}).autostart, true);
+    EXPECT_EQ(parseOptions({"--swipe", "scroll", "--autostart=off"}).autostart, false);
+    EXPECT_EQ(parseOptions({}).autostart, std::nullopt);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--autostart", "yes"}, {"--autostart"}}) {
+        EXPECT_NE(parseOptions(bad).error.find("on or off"), std::string::npos) << parseOptions(bad).error;
+    }
+
+    const struct {
+        std::vector<std::string> given, kept;
+    } cases[] = {
+        {{"--autostart", "on", "--mirror", "x"}, {"--mirror", "x"}},
+        {{"--autostart=on", "--swipe", "scroll"}, {"--swipe", "scroll"}},
+        {{"--mirror", "--autostart", "--autostart=on"}, {"--mirror", "--autostart"}},  // a class, whatever it says
+        {{"--phone-ratio", "9:20", "--autostart", "on", "--", "scrcpy", "--autostart", "on"},
+         {"--phone-ratio", "9:20", "--", "scrcpy", "--autostart", "on"}},  // the command's own arguments stay
+    };
+    for (const auto& c : cases) EXPECT_EQ(withoutAutostart(c.given), c.kept);
+}
+
 }  // namespace
 }  // namespace zembrin::app

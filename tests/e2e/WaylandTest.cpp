@@ -250,6 +250,9 @@ protected:
             seat.click(x + width / 2, y + height / 2);
             return watcher.active() == target->window();
         }));
+        // The activating click reaches the window too: let it arrive before the test looks.
+        target->waitFor([](const std::vector<Received>& all) { return !only(all, 5, 1).empty(); }, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         target->clear();
     }
 
@@ -272,9 +275,15 @@ TEST_F(UnderWeston, AnX11MirrorWindowIsTrackedDrivenAndGetsItsConsole) {
     int x, y, width, height;
     target->geometry(x, y, width, height);
     seat.tap("Down");  // through Xvfb, weston and Xwayland, as the user's key
-    EXPECT_TRUE(target->waitFor([](const std::vector<Received>& all) { return only(all, 4, 5).size() >= 20; }))
-        << "the swipe's 20 wheel clicks";
-    EXPECT_TRUE(only(target->received(), 2, input.keycode("Down")).empty()) << "the key itself was ours";
+    ASSERT_TRUE(target->waitFor([](const std::vector<Received>& all) { return !only(all, 5, 1).empty(); }))
+        << "the swipe's fling";
+    const auto seen = target->received();
+    const Received press = only(seen, 4, 1).front(), lift = only(seen, 5, 1).front();
+    EXPECT_NEAR(press.x, 0.5 * width, 1);
+    EXPECT_NEAR(press.y, 0.70 * height, 1);  // the finger goes up the picture
+    EXPECT_NEAR(lift.y, 0.30 * height, 1);
+    EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](const Received& r) { return r.type == 6; }), 20);
+    EXPECT_TRUE(only(seen, 2, input.keycode("Down")).empty()) << "the key itself was ours";
 
     target->clear();
     seat.tap("space");
