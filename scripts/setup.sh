@@ -4,6 +4,8 @@ ZEMBRIN_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libxext-dev
+  xvfb openbox x11-utils fonts-wqy-microhei fonts-noto-cjk libxrandr-dev
+  qt6-svg-dev desktop-file-utils man-db weston xwayland
 )
 
 ensure_packages() {
