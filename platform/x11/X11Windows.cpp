@@ -135,9 +135,14 @@ Window Windows::clientIn(Window topLevel) {
 const Windows::Identity& Windows::identity(Window window) {
     auto known = identities_.find(window);
     if (known != identities_.end()) return known->second;
+    // Told of the window's end before anything about a new window that reuses its id: the
+    // cached answer dies with the window. Asked before reading, so no end is missed in between.
+    XSelectInput(display_, window, StructureNotifyMask);
     Identity id;
     XClassHint hint{};
-    if (XGetClassHint(display_, window, &hint)) {
+    // A window that is gone, or has no class yet, is answered but not remembered.
+    const bool readable = XGetClassHint(display_, window, &hint);
+    if (readable) {
         id.mirror = equalsIgnoringCase(hint.res_name, mirrorClass_) || equalsIgnoringCase(hint.res_class, mirrorClass_);
         if (hint.res_class) id.windowClass = hint.res_class;
         XFree(hint.res_name);
@@ -148,6 +153,10 @@ const Windows::Identity& Windows::identity(Window window) {
         id.pid = static_cast<platform::ProcessId>((*pid)[0]);
     else  // a window that does not say its process stands for one of its own; negative ids never clash
         id.pid = -static_cast<platform::ProcessId>(window & 0x3fffffff) - 1;
+    if (!readable) {
+        unknown_ = id;
+        return unknown_;
+    }
     return identities_.emplace(window, id).first->second;
 }
 
@@ -270,6 +279,8 @@ void Windows::onEvent(XEvent& event) {
         case MapNotify:
         case UnmapNotify:
         case ReparentNotify:
+            // Reported once for the root's children and once more for a window we follow ourselves.
+            if (event.xany.window != connection_.root()) break;
             if (!listsClients()) compareClients();
             if (!wmCheck_) compareActive();
             break;

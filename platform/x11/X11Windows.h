@@ -113,7 +113,8 @@ private:
     bool clientList_ = false;  // the manager keeps _NET_CLIENT_LIST
     Window lastActive_ = None;
     std::vector<Window> lastClients_;
-    std::map<Window, Identity> identities_;
+    std::map<Window, Identity> identities_;  // until the window's DestroyNotify
+    Identity unknown_;                       // the answer for a window whose class cannot be read
     std::multimap<platform::WorkspaceNotification, std::function<void()>> observers_;
     QTimer focusPoll_;  // only without a window manager, which would announce focus changes
 };

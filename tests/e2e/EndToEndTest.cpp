@@ -377,6 +377,19 @@ TEST_F(EndToEnd, AWindowWidenedAfterItOpenedGetsItsTouchesOnThePictureBetweenThe
     EXPECT_NEAR(found[0].down.x, 100 + 0.5 * 360, 1);
 }
 
+TEST_F(EndToEnd, AMirroringWindowClosedInFrontAndOpenedAgainIsDrivenAgain) {
+    const XID old = target->window();
+    target.reset();  // closed while in front; the next window usually gets its id
+    target = std::make_unique<e2e::Target>("zembrin-target", 400, 40, 360, 720);
+    ASSERT_TRUE(input.activate(target->window()));
+    ASSERT_TRUE(zembrin->waitClaiming(input, true))
+        << "new window " << (target->window() == old ? "with" : "without") << " the old id";
+    input.moveTo(20, 20);
+    input.tap("Down");
+    EXPECT_TRUE(target->waitFor(atLeast(20, buttonPress, 5)));
+    EXPECT_TRUE(only(target->received(), keyPress, code("Down")).empty());
+}
+
 TEST_F(EndToEnd, SigtermDuringAHoldReleasesTheButtonPutsTheCursorBackAndExitsZero) {
     cursorAt(50, 600);
     input.key("Right", true);

@@ -446,6 +446,64 @@ TEST_F(X11Backend, TheMirrorFrameIsTheContentAreaInGlobalCoordinatesAndAVanished
     EXPECT_TRUE(windows->copyWindowInfo(17, 0)->empty());
 }
 
+TEST_F(X11Backend, AWindowIsRecognisedWhateverItsIdWasBefore) {
+    // A closed program's window id goes to the next program that connects: each window here
+    // comes from a connection of its own, closed again to end the window.
+    auto open = [](const char* className, Display*& owner) {
+        owner = XOpenDisplay(nullptr);
+        Window window = XCreateSimpleWindow(owner, DefaultRootWindow(owner), 0, 0, 200, 200, 0, 0, 0);
+        XClassHint hint{const_cast<char*>(className), const_cast<char*>(className)};
+        XSetClassHint(owner, window, &hint);
+        XMapWindow(owner, window);
+        XSync(owner, False);
+        return window;
+    };
+    auto isMirrorInFront = [](x11::Windows& tracker) {
+        auto front = tracker.frontmostApplication();
+        return front && front->bundleIdentifier == mirrorId;
+    };
+
+    // The mirroring window closes while in front: the manager drops it from the list before it
+    // names another active window, and a refresh in between asks about the closed id.
+    Display* first;
+    const Window closed = open("zembrin-target", first);
+    actAsWindowManager({closed}, closed);
+    EXPECT_TRUE(isMirrorInFront(*windows));
+    XCloseDisplay(first);
+    setRoot("_NET_CLIENT_LIST", {});
+    EXPECT_FALSE(isMirrorInFront(*windows));
+    setRoot("_NET_ACTIVE_WINDOW", {0});
+
+    Display* second;
+    const Window reopened = open("zembrin-target", second);
+    if (reopened != closed) GTEST_SKIP() << "the server gave the new window another id";
+    setRoot("_NET_CLIENT_LIST", {reopened});
+    setRoot("_NET_ACTIVE_WINDOW", {reopened});
+    EXPECT_TRUE(isMirrorInFront(*windows)) << "the reopened window";
+    EXPECT_EQ(windows->runningApplications(mirrorId).size(), 1u);
+
+    // Started while the manager still names a closed window as active.
+    XCloseDisplay(second);
+    setRoot("_NET_CLIENT_LIST", {});
+    x11::Windows restarted(*connection, mirrorId, "Zembrin-Target", x11::LaunchCommand{}, [] { return Point{}; });
+    EXPECT_FALSE(isMirrorInFront(restarted));
+    Display* third;
+    ASSERT_EQ(open("zembrin-target", third), closed);
+    setRoot("_NET_CLIENT_LIST", {closed});
+    setRoot("_NET_ACTIVE_WINDOW", {0});
+    setRoot("_NET_ACTIVE_WINDOW", {closed});
+    EXPECT_TRUE(isMirrorInFront(restarted)) << "a window with the id named active at start-up";
+
+    // Closed and replaced by another program's window before the list was read again.
+    XCloseDisplay(third);
+    Display* fourth;
+    ASSERT_EQ(open("Editor", fourth), closed);
+    setRoot("_NET_ACTIVE_WINDOW", {0});
+    setRoot("_NET_ACTIVE_WINDOW", {closed});
+    EXPECT_FALSE(isMirrorInFront(restarted)) << "another program's window with the mirror's old id";
+    XCloseDisplay(fourth);
+}
+
 TEST_F(X11Backend, RootPropertyChangesBecomeTheThreeNotificationsAndRepeatsAreIgnored) {
     using N = platform::WorkspaceNotification;
     Window a = makeWindow("zembrin-target", 0, 0, 100, 100, 1);
