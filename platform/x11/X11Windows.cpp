@@ -230,7 +230,12 @@ std::optional<platform::Rect> Windows::contentArea(Window window, bool requireVi
 std::vector<platform::RunningApplication> Windows::runningApplications(std::string_view bundleIdentifier) {
     std::vector<platform::RunningApplication> result;
     if (bundleIdentifier != mirrorIdentifier_) return result;
-    for (Window window : mirrorWindows()) {
+    // The logic drives the first copy, and gestures belong to the window in front (two phones
+    // are two copies): the active window's copy comes first, the others in client-list order.
+    auto windows = mirrorWindows();
+    auto front = std::find(windows.begin(), windows.end(), activeWindow());
+    if (front != windows.end()) std::rotate(windows.begin(), front, front + 1);
+    for (Window window : windows) {
         const platform::ProcessId pid = pidOf(window);
         if (std::none_of(result.begin(), result.end(), [pid](const auto& app) { return app.processIdentifier == pid; }))
             result.push_back({pid, mirrorIdentifier_});

@@ -390,6 +390,22 @@ TEST_F(EndToEnd, AMirroringWindowClosedInFrontAndOpenedAgainIsDrivenAgain) {
     EXPECT_TRUE(only(target->received(), keyPress, code("Down")).empty());
 }
 
+TEST_F(EndToEnd, OfTwoMirroringWindowsTheOneInFrontGetsTheGestures) {
+    // Two phones: two copies of the mirroring program, the second one in front.
+    e2e::Target second("zembrin-target", 800, 40, 300, 600, getpid() + 1);
+    ASSERT_TRUE(input.activate(second.window()));
+    ASSERT_TRUE(zembrin->waitClaiming(input, true));
+    cursorAt(20, 20);
+    second.clear();
+    input.tap("space");
+    ASSERT_TRUE(second.waitFor(atLeast(1, buttonRelease, 1)));
+    const auto down = only(second.received(), buttonPress, 1);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_NEAR(down[0].x, 0.5 * 300, 1);
+    EXPECT_NEAR(down[0].y, 0.45 * 600, 1);
+    EXPECT_TRUE(only(target->received(), buttonPress, 1).empty()) << "nothing in the window behind";
+}
+
 TEST_F(EndToEnd, SigtermDuringAHoldReleasesTheButtonPutsTheCursorBackAndExitsZero) {
     cursorAt(50, 600);
     input.key("Right", true);

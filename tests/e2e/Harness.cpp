@@ -28,7 +28,8 @@ double now() { return std::chrono::duration<double>(std::chrono::steady_clock::n
 
 // ------------------------------------------------------------------ Target
 
-Target::Target(const char* windowClass, int x, int y, int width, int height) : display_(XOpenDisplay(nullptr)) {
+Target::Target(const char* windowClass, int x, int y, int width, int height, long pid)
+    : display_(XOpenDisplay(nullptr)) {
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0, 0, 0xffffff);
     XClassHint hint{const_cast<char*>(windowClass), const_cast<char*>(windowClass)};
     XSetClassHint(display_, window_, &hint);
@@ -38,7 +39,7 @@ Target::Target(const char* windowClass, int x, int y, int width, int height) : d
     size.flags = USPosition | USSize;
     size.x = x, size.y = y, size.width = width, size.height = height;
     XSetWMNormalHints(display_, window_, &size);
-    long pid = getpid();
+    if (!pid) pid = getpid();
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
     XSelectInput(

@@ -34,7 +34,8 @@ struct Received {
 /// A top-level window with a class, recording what reaches it on its own thread.
 class Target {
 public:
-    Target(const char* windowClass, int x, int y, int width, int height);
+    /// pid: the process the window names (_NET_WM_PID); 0 names the test's own.
+    Target(const char* windowClass, int x, int y, int width, int height, long pid = 0);
     ~Target();
     XID window() const { return window_; }
     std::vector<Received> received();

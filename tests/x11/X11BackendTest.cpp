@@ -408,6 +408,29 @@ TEST_F(X11Backend, FindsTheMirroringProgramByClassAndFollowsTheActiveWindow) {
     EXPECT_EQ(windows->frontmostApplication()->processIdentifier, 4242);
 }
 
+TEST_F(X11Backend, OfTwoMirroringWindowsTheOneInFrontIsTheFirstCopyAndItsFrameTheFocusedWindow) {
+    Window first = makeWindow("zembrin-target", 0, 0, 300, 500, 11);
+    Window second = makeWindow("zembrin-target", 400, 0, 320, 520, 22);
+    Window sameProcess = makeWindow("zembrin-target", 800, 0, 340, 540, 22);
+    actAsWindowManager({first, second, sameProcess}, second);
+    struct Case {
+        Window active;
+        platform::ProcessId firstCopy;
+        double width;  // of the focused window's frame
+    };
+    for (const Case c : {Case{second, 22, 320}, Case{first, 11, 300}, Case{sameProcess, 22, 340}}) {
+        setRoot("_NET_ACTIVE_WINDOW", {c.active});
+        auto running = windows->runningApplications(mirrorId);
+        ASSERT_EQ(running.size(), 2u);
+        EXPECT_EQ(running[0].processIdentifier, c.firstCopy);
+        std::optional<platform::AXValue> window, size;
+        ASSERT_EQ(windows->copyAttributeValue({c.firstCopy, 0}, platform::ax_attribute::focusedWindow, window), 0);
+        ASSERT_EQ(
+            windows->copyAttributeValue(std::get<platform::AXElement>(*window), platform::ax_attribute::size, size), 0);
+        EXPECT_EQ(std::get<platform::Size>(*size).width, c.width);
+    }
+}
+
 TEST_F(X11Backend, TheMirrorFrameIsTheContentAreaInGlobalCoordinatesAndAVanishedWindowIsAbsent) {
     // A window manager's frame around the client: the content's corner is frame + offset, not the client's x/y.
     Window frame = XCreateSimpleWindow(d, root, 100, 50, 420, 840, 0, 0, 0);
