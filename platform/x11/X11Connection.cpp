@@ -100,10 +100,23 @@ void Connection::pump() {
     }
 }
 
-std::vector<XError> Connection::takeErrors() {
+std::vector<XError> Connection::check(const std::function<void()>& requests) {
+    // Xlib has one error handler per process, and Qt's xcb plugin replaces ours with one that
+    // drops every error. Ours is put back for just these requests and their round trip; everything
+    // runs on the main thread, so no other connection's errors are handled meanwhile.
+    XSync(display_, False);  // earlier requests' errors go where they always went
+    const unsigned long first = NextRequest(display_);
+    auto previous = XSetErrorHandler(&Connection::onError);
+    requests();
     XSync(display_, False);
+    XSetErrorHandler(previous);
     std::vector<XError> taken, others;
-    for (const auto& error : errors()) (error.display == display_ ? taken : others).push_back(error);
+    for (const auto& error : errors()) {
+        if (error.display != display_)
+            others.push_back(error);
+        else if (error.serial >= first)
+            taken.push_back(error);
+    }
     errors().swap(others);
     return taken;
 }

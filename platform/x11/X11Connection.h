@@ -46,10 +46,9 @@ public:
     /// Reads and dispatches every event already received or waiting on the socket.
     void pump();
 
-    /// Errors reported since the last call, after a round trip so that all earlier requests are answered.
-    std::vector<XError> takeErrors();
-    /// Drops errors already collected (requests whose failure is an expected answer, e.g. a vanished window).
-    void clearErrors() { takeErrors(); }
+    /// Sends the requests and waits for their answers: the errors they caused, whatever error
+    /// handler another library has installed meanwhile.
+    std::vector<XError> check(const std::function<void()>& requests);
 
     /// Whether the XTest extension is present (XTest is the only way to post input).
     bool hasXTest() const { return hasXTest_; }

@@ -117,52 +117,52 @@ void Events::grabHotkey(bool grab) {
     hotkeyGrabbed_ = grab;
     const KeyCode m = XKeysymToKeycode(display_, hotkeyKeysym);
     if (!m) return;
-    for (unsigned shift : {0u, unsigned(ShiftMask)})
-        for (unsigned locks : lockCombos_) {
-            const unsigned modifiers = ControlMask | masks_.alt | shift | locks;
-            if (grab) {
-                grabRequests_[NextRequest(display_)] = "control+alt+M";
-                XGrabKey(display_, m, modifiers, connection_.root(), False, GrabModeAsync, GrabModeAsync);
-            } else {
-                XUngrabKey(display_, m, modifiers, connection_.root());
+    grabChecked([&] {
+        for (unsigned shift : {0u, unsigned(ShiftMask)})
+            for (unsigned locks : lockCombos_) {
+                const unsigned modifiers = ControlMask | masks_.alt | shift | locks;
+                if (grab) {
+                    grabRequests_[NextRequest(display_)] = "control+alt+M";
+                    XGrabKey(display_, m, modifiers, connection_.root(), False, GrabModeAsync, GrabModeAsync);
+                } else {
+                    XUngrabKey(display_, m, modifiers, connection_.root());
+                }
             }
-        }
-    if (grab) checkGrabErrors();
+    });
 }
 
 void Events::grabPad(bool grab) {
     padGrabbed_ = grab;
     const Window root = connection_.root();
-    for (unsigned long sym : claimedKeysyms) {
-        const KeyCode code = XKeysymToKeycode(display_, sym);
-        if (!code) continue;
-        // Unmodified only: with a real modifier held the key passes untouched.
-        for (unsigned locks : lockCombos_) {
-            if (grab) {
-                grabRequests_[NextRequest(display_)] = nameOfKeysym(sym);
-                XGrabKey(display_, code, locks, root, False, GrabModeAsync, GrabModeAsync);
-            } else {
-                XUngrabKey(display_, code, locks, root);
+    grabChecked([&] {
+        for (unsigned long sym : claimedKeysyms) {
+            const KeyCode code = XKeysymToKeycode(display_, sym);
+            if (!code) continue;
+            // Unmodified only: with a real modifier held the key passes untouched.
+            for (unsigned locks : lockCombos_) {
+                if (grab) {
+                    grabRequests_[NextRequest(display_)] = nameOfKeysym(sym);
+                    XGrabKey(display_, code, locks, root, False, GrabModeAsync, GrabModeAsync);
+                } else {
+                    XUngrabKey(display_, code, locks, root);
+                }
             }
         }
-    }
-    for (unsigned button : claimedButtons) {
-        if (grab) {
-            grabRequests_[NextRequest(display_)] = "mouse button " + std::to_string(button);
-            XGrabButton(display_, button, AnyModifier, root, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
-                        GrabModeAsync, None, None);
-        } else {
-            XUngrabButton(display_, button, AnyModifier, root);
+        for (unsigned button : claimedButtons) {
+            if (grab) {
+                grabRequests_[NextRequest(display_)] = "mouse button " + std::to_string(button);
+                XGrabButton(display_, button, AnyModifier, root, False, ButtonPressMask | ButtonReleaseMask,
+                            GrabModeAsync, GrabModeAsync, None, None);
+            } else {
+                XUngrabButton(display_, button, AnyModifier, root);
+            }
         }
-    }
-    if (grab)
-        checkGrabErrors();
-    else
-        XFlush(display_);
+    });
 }
 
-void Events::checkGrabErrors() {
-    for (const XError& error : connection_.takeErrors()) {
+void Events::grabChecked(const std::function<void()>& grabs) {
+    // Each batch waits for its answers: a refusal must be seen now, on this connection.
+    for (const XError& error : connection_.check(grabs)) {
         if (error.code != BadAccess || (error.request != X_GrabKey && error.request != X_GrabButton)) continue;
         retry_.start();
         auto what = grabRequests_.find(error.serial);

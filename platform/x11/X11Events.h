@@ -65,8 +65,8 @@ private:
 
     void grabHotkey(bool grab);
     void grabPad(bool grab);
-    /// Collects grab failures after a batch; reports each key held by another program once.
-    void checkGrabErrors();
+    /// Sends a batch of grabs and reports each key another program holds, once; a refusal is retried.
+    void grabChecked(const std::function<void()>& grabs);
     void loadModifierMasks();
     void moveTo(platform::Point global);
 

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <X11/X.h>
+#include <X11/Xlib.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -423,6 +423,32 @@ TEST_F(EndToEnd, AStoppedZembrinNeverFreezesTheKeyboard) {
     const bool arrived = target->waitFor(atLeast(1, keyPress, code("a")), 2);
     kill(zembrin->pid(), SIGCONT);
     EXPECT_TRUE(arrived);
+}
+
+TEST(Conflicts, KeysAnotherProgramHoldsAreReportedOnceAndTakenOnceFreed) {
+    e2e::Input input;
+    e2e::Target target("zembrin-target", 400, 40, 360, 720);
+    ASSERT_TRUE(input.activate(target.window()));
+    Display* other = XOpenDisplay(nullptr);
+    XGrabKey(other, input.keycode("m"), ControlMask | Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync,
+             GrabModeAsync);
+    XGrabKey(other, input.keycode("Down"), 0, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+
+    e2e::Zembrin zembrin;
+    const char* messages[] = {"another program already holds control+alt+M", "another program already holds ↓ (Down)"};
+    auto said = [&](const char* message) { return zembrin.output().find(message) != std::string::npos; };
+    for (int i = 0; i < 500 && !(said(messages[0]) && said(messages[1])); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(said(messages[0])) << zembrin.output();
+    EXPECT_TRUE(said(messages[1])) << zembrin.output();
+
+    XCloseDisplay(other);  // freed: taken at the next retry
+    EXPECT_TRUE(zembrin.waitReady(input, 5));
+    EXPECT_TRUE(zembrin.waitClaiming(input, true, 5));
+    const std::string output = zembrin.output();
+    for (const char* message : messages) EXPECT_EQ(output.find(message), output.rfind(message)) << "once: " << output;
+    EXPECT_EQ(zembrin.stop(SIGTERM), 0);
 }
 
 TEST(Startup, HelpVersionAndClearFailuresWithoutADisplayOrXTest) {

@@ -299,10 +299,26 @@ TEST_F(X11Backend, APressTheLogicPassesOnStillReachesTheFocusedWindow) {
     EXPECT_TRUE(received.front().sent);
 }
 
-TEST_F(X11Backend, AKeyAnotherProgramHoldsIsReportedOnce) {
+bool refused = false;
+int noteRefusal(Display*, XErrorEvent* error) {
+    refused = refused || error->error_code == BadAccess;
+    return 0;
+}
+
+TEST_F(X11Backend, KeysAnotherProgramHoldsAreReportedOnceWhateverErrorHandlerIsInstalledAndTakenOnceFreed) {
+    struct Held {
+        KeySym sym;
+        unsigned modifiers;
+        const char* name;
+    };
+    const Held held[] = {{XK_Down, 0, "↓ (Down)"}, {XK_m, ControlMask | Mod1Mask, "control+alt+M"}};
     Display* other = XOpenDisplay(nullptr);
-    XGrabKey(other, XKeysymToKeycode(other, XK_Down), 0, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+    for (const Held& h : held)
+        XGrabKey(other, XKeysymToKeycode(other, h.sym), h.modifiers, DefaultRootWindow(other), False, GrabModeAsync,
+                 GrabModeAsync);
     XSync(other, False);
+    // As Qt's xcb plugin does once the application object exists: a handler that drops every error.
+    auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
     ::testing::internal::CaptureStderr();
     startTap();
@@ -310,11 +326,31 @@ TEST_F(X11Backend, AKeyAnotherProgramHoldsIsReportedOnce) {
     events->syncGrabs();
     claim = true;
     events->syncGrabs();
+    const double retried = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() < retried + 2.3)
+        settle();  // one retry, still refused
     const std::string said = ::testing::internal::GetCapturedStderr();
-    XCloseDisplay(other);
+    for (const Held& h : held) {
+        const std::string message = std::string("another program already holds ") + h.name;
+        EXPECT_THAT(said, ::testing::HasSubstr(message));
+        EXPECT_EQ(said.find(message), said.rfind(message)) << said;  // once, not per lock variant or retry
+    }
 
-    EXPECT_THAT(said, ::testing::HasSubstr("another program already holds ↓ (Down)"));
-    EXPECT_EQ(said.find("another program"), said.rfind("another program")) << said;  // once, not per lock or retry
+    // Freed: the retry takes them, which the other program's next attempt shows.
+    XCloseDisplay(other);
+    XSetErrorHandler(noteRefusal);
+    auto takenByUs = [&](const Held& h) {
+        refused = false;
+        XGrabKey(d, XKeysymToKeycode(d, h.sym), h.modifiers, root, False, GrabModeAsync, GrabModeAsync);
+        XSync(d, False);
+        if (!refused) XUngrabKey(d, XKeysymToKeycode(d, h.sym), h.modifiers, root);
+        XSync(d, False);
+        return refused;
+    };
+    for (int i = 0; i < 100 && !(takenByUs(held[0]) && takenByUs(held[1])); ++i) settle();
+    EXPECT_TRUE(takenByUs(held[0]));
+    EXPECT_TRUE(takenByUs(held[1]));
+    XSetErrorHandler(previous);
 }
 
 // ---------------------------------------------------------------- posting
