@@ -91,7 +91,8 @@ void Events::addSourceToMainRunLoop(platform::RunLoopSource) {
 }
 
 void Events::enableTap(platform::TapPort, bool enable) {
-    if (!running_) return;
+    // Once ending, nothing is grabbed again: the watchdog still ticks while gestures drain.
+    if (!running_ || ended_) return;
     enabled_ = enable;
     grabHotkey(enable);
     syncGrabs();
@@ -105,6 +106,7 @@ void Events::syncGrabs() {
 }
 
 void Events::releaseGrabs() {
+    ended_ = true;
     enabled_ = false;  // and claim nothing more
     retry_.stop();
     if (padGrabbed_) grabPad(false);

@@ -39,7 +39,7 @@ public:
     bool padGrabbed() const { return padGrabbed_; }
     /// Whether a synthetic left button is down (posted down, not yet up).
     bool leftButtonHeld() const { return leftHeld_; }
-    /// Removes every grab and claims nothing more (the program is ending).
+    /// Removes every grab and claims nothing more, for good (the program is ending).
     void releaseGrabs();
 
     std::optional<platform::TapPort> createTap(uint64_t mask, platform::TapCallback callback, void* userInfo) override;
@@ -82,6 +82,7 @@ private:
     bool tapCreated_ = false;
     bool running_ = false;  // the source is in the loop
     bool enabled_ = false;
+    bool ended_ = false;  // releaseGrabs was called
     bool hotkeyGrabbed_ = false;
     bool padGrabbed_ = false;
 

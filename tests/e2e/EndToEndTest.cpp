@@ -80,6 +80,7 @@ protected:
         ASSERT_TRUE(input.activate(target->window()));
         zembrin = std::make_unique<e2e::Zembrin>();
         ASSERT_TRUE(zembrin->waitReady(input)) << zembrin->output();
+        readyAt = e2e::now();
         ASSERT_TRUE(zembrin->waitClaiming(input, true)) << zembrin->output();
         target->geometry(frameX, frameY, width, height);
         target->clear();
@@ -129,7 +130,13 @@ protected:
     std::unique_ptr<e2e::Target> target;
     std::unique_ptr<e2e::Zembrin> zembrin;
     int frameX = 0, frameY = 0, width = 0, height = 0;
+    double readyAt = 0;  // when the hotkey was seen grabbed: start-up's end, when the watchdog starts
 };
+
+void sleepUntil(double time) {
+    const double left = time - e2e::now();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+}
 
 class EndToEndAt : public EndToEnd, public ::testing::WithParamInterface<double> {
 protected:
@@ -414,6 +421,21 @@ TEST_F(EndToEnd, SigtermDuringAHoldReleasesTheButtonPutsTheCursorBackAndExitsZer
     input.key("Right", false);
     EXPECT_EQ(only(target->received(), buttonRelease, 1).size(), 1u);
     expectCursorBack(50, 600, 0.2);
+}
+
+TEST_F(EndToEnd, OnceEndingNothingIsGrabbedAgainEvenByAWatchdogTickDuringTheDrain) {
+    // The watchdog ticks every 2 s from the end of start-up. A swipe started just before a tick
+    // keeps the drain going past it.
+    double tick = readyAt + 2;
+    while (tick < e2e::now() + 0.3) tick += 2;
+    sleepUntil(tick - 0.1);
+    input.tap("Down");
+    kill(zembrin->pid(), SIGTERM);
+    ASSERT_TRUE(target->waitFor(atLeast(1, buttonPress, 5)));
+    sleepUntil(tick + 0.08);  // past the tick, the swipe still running
+    input.tap("Down");
+    EXPECT_TRUE(target->waitFor(atLeast(1, keyPress, code("Down")))) << "the key was grabbed again";
+    EXPECT_EQ(zembrin->stop(SIGTERM), 0);
 }
 
 TEST_F(EndToEnd, AStoppedZembrinNeverFreezesTheKeyboard) {
