@@ -5,6 +5,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -84,6 +85,7 @@ void Events::addSourceToMainRunLoop(platform::RunLoopSource) {
     // our grab; raw events tell us about them whatever grab is active.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawKeyRelease);
+    XISetMask(bits, XI_RawButtonPress);  // a press's physical button, which its release names
     XISetMask(bits, XI_RawButtonRelease);
     XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
     XISelectEvents(display_, connection_.root(), &mask, 1);
@@ -196,7 +198,12 @@ void Events::onEvent(XEvent& event) {
                 replay(event);  // a release the focused window would otherwise miss (a modifier, say)
             break;
         case ButtonPress: onButtonPress(event.xbutton); break;
-        case ButtonRelease: onButtonRelease(event.xbutton.button); break;
+        case ButtonRelease: {  // our grab was still active: no raw event for this one
+            auto held = std::find_if(heldButtons_.begin(), heldButtons_.end(),
+                                     [&](const auto& entry) { return entry.second == event.xbutton.button; });
+            if (held != heldButtons_.end()) onButtonRelease(held->first.first, held->first.second);
+            break;
+        }
         case MappingNotify:
             if (event.xmapping.request == MappingModifier || event.xmapping.request == MappingKeyboard) {
                 XRefreshKeyboardMapping(&event.xmapping);
@@ -213,7 +220,9 @@ void Events::onEvent(XEvent& event) {
             if (event.xcookie.extension == connection_.xiOpcode() && event.xcookie.data) {
                 const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
                 if (event.xcookie.evtype == XI_RawKeyRelease) onKeyRelease(raw->detail);
-                if (event.xcookie.evtype == XI_RawButtonRelease) onButtonRelease(raw->detail);
+                if (event.xcookie.evtype == XI_RawButtonPress)
+                    lastRawPress_ = {raw->time, raw->sourceid, static_cast<unsigned>(raw->detail)};
+                if (event.xcookie.evtype == XI_RawButtonRelease) onButtonRelease(raw->sourceid, raw->detail);
             }
             break;
         default: break;
@@ -252,7 +261,12 @@ void Events::onButtonPress(const XButtonEvent& button) {
     // Our pointer grab would take the very events we are about to post: end it first.
     XUngrabPointer(display_, CurrentTime);
     XFlush(display_);
-    if (!heldButtons_.insert(button.button).second) return;
+    // Raw events name the physical button, core events the mapped one; a remapped pointer
+    // (xinput set-button-map) tells them apart. The raw press of the same input comes just
+    // before, with the same time: its number is the one the raw release will carry.
+    const bool paired = lastRawPress_.time == button.time;
+    const PhysicalButton physical{paired ? lastRawPress_.source : 0, paired ? lastRawPress_.detail : button.button};
+    if (!heldButtons_.emplace(physical, button.button).second) return;
     platform::Event event{0, 0, buttonNumberOf(button.button), flagsOf(button.state, masks_)};
     if (!deliver(et::otherMouseDown, event)) {
         XEvent copy;
@@ -261,9 +275,13 @@ void Events::onButtonPress(const XButtonEvent& button) {
     }
 }
 
-void Events::onButtonRelease(unsigned xButton) {
-    if (heldButtons_.erase(xButton) == 0) return;
-    deliver(et::otherMouseUp, platform::Event{0, 0, buttonNumberOf(xButton), 0});
+void Events::onButtonRelease(int source, unsigned detail) {
+    auto held = heldButtons_.find({source, detail});
+    if (held == heldButtons_.end()) held = heldButtons_.find({0, detail});  // a press without its raw event
+    if (held == heldButtons_.end()) return;
+    const unsigned mapped = held->second;
+    heldButtons_.erase(held);
+    deliver(et::otherMouseUp, platform::Event{0, 0, buttonNumberOf(mapped), 0});
 }
 
 bool Events::deliver(uint32_t type, platform::Event event) {

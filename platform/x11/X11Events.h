@@ -57,7 +57,7 @@ private:
     void onKeyPress(const XKeyEvent& key);
     void onKeyRelease(unsigned keycode);
     void onButtonPress(const XButtonEvent& button);
-    void onButtonRelease(unsigned xButton);
+    void onButtonRelease(int source, unsigned detail);
     /// Hands one event to the logic; false when the logic passed it on.
     bool deliver(uint32_t type, platform::Event event);
     /// A press that our grab took but the logic passed on goes to the focused window after all.
@@ -89,7 +89,14 @@ private:
     /// Claimed keys now down (by X keycode), with the flags of their press: the release belongs to
     /// that press, so a modifier pressed meanwhile cannot strand a hold.
     std::map<unsigned, uint64_t> heldKeys_;
-    std::set<unsigned> heldButtons_;  // X button numbers
+    /// A button as raw events name it: the device it came from and its physical number.
+    using PhysicalButton = std::pair<int, unsigned>;
+    std::map<PhysicalButton, unsigned> heldButtons_;  // → the mapped number its press had
+    struct RawPress {
+        Time time = 0;
+        int source = 0;
+        unsigned detail = 0;
+    } lastRawPress_;
     bool leftHeld_ = false;
 
     std::map<unsigned long, std::string> grabRequests_;  // request serial → what it grabbed

@@ -14,6 +14,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -286,6 +288,52 @@ TEST_F(X11Backend, SideButtonsGiveButtonsThreeAndFourAndOurOwnPointerEventsReach
         if (r.type == ButtonPress) presses.push_back(r.detail);
     EXPECT_THAT(presses, ::testing::ElementsAre(5u, 5u)) << "the wheel clicks went to the window, no side button did";
     (void)target;
+}
+
+TEST_F(X11Backend, ARemappedPointersSideButtonsArePressedAndReleasedAsTheirMappedButtons) {
+    // Raw events carry the physical button, core events the mapped one.
+    XDevice* xtest = nullptr;
+    {
+        int count = 0;
+        XIDeviceInfo* devices = XIQueryDevice(d, XIAllDevices, &count);
+        for (int i = 0; i < count; ++i)
+            if (std::string(devices[i].name) == "Virtual core XTEST pointer")
+                xtest = XOpenDevice(d, devices[i].deviceid);
+        XIFreeDeviceInfo(devices);
+    }
+    ASSERT_TRUE(xtest);
+    unsigned char identity[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, swapped[10] = {1, 2, 3, 4, 5, 6, 7, 9, 8, 10};
+    struct Case {
+        const char* how;
+        std::function<void(unsigned char*)> map;
+    };
+    const Case cases[] = {
+        {"the core pointer's mapping", [&](unsigned char* map) { XSetPointerMapping(d, map, 10); }},
+        {"the device's own mapping (xinput set-button-map)",
+         [&](unsigned char* map) { XSetDeviceButtonMapping(d, xtest, map, 10); }},
+    };
+    XTestFakeMotionEvent(d, -1, 150, 150, CurrentTime);
+    startTap();
+    for (const Case& c : cases) {
+        c.map(swapped);
+        XSync(d, False);
+        seen.clear();
+        // Released after our grab ended (a raw release) or so fast that the grab took it (a core
+        // release); a later press must not be taken for an earlier one still held.
+        for (bool quick : {false, true, false}) {
+            XTestFakeButtonEvent(d, 8, True, CurrentTime);
+            if (!quick) settle();
+            XTestFakeButtonEvent(d, 8, False, CurrentTime);
+            settle();
+        }
+        c.map(identity);
+        XSync(d, False);
+        std::vector<std::pair<uint32_t, int64_t>> got, expected;
+        for (const auto& s : seen) got.emplace_back(s.type, s.event.buttonNumber);
+        for (int i = 0; i < 3; ++i) expected.insert(expected.end(), {{et::otherMouseDown, 4}, {et::otherMouseUp, 4}});
+        EXPECT_EQ(got, expected) << c.how;
+    }
+    XCloseDevice(d, xtest);
 }
 
 TEST_F(X11Backend, APressTheLogicPassesOnStillReachesTheFocusedWindow) {
