@@ -42,7 +42,10 @@ Events::Events(Connection& connection, Geometry geometry)
             hotkeyGrabbed_ = false;
             grabHotkey(true);
         }
-        if (padGrabbed_) grabPad(true);
+        if (padGrabbed_) {
+            grabPointerDevices(false);
+            grabPad(true);
+        }
     });
 }
 
@@ -88,7 +91,12 @@ void Events::addSourceToMainRunLoop(platform::RunLoopSource) {
     XISetMask(bits, XI_RawButtonPress);  // a press's physical button, which its release names
     XISetMask(bits, XI_RawButtonRelease);
     XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
-    XISelectEvents(display_, connection_.root(), &mask, 1);
+    // A mouse plugged in or out: its side buttons are grabbed or forgotten.
+    unsigned char hierarchy[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(hierarchy, XI_HierarchyChanged);
+    XIEventMask devices{XIAllDevices, sizeof(hierarchy), hierarchy};
+    XIEventMask masks[] = {mask, devices};
+    XISelectEvents(display_, connection_.root(), masks, 2);
     XFlush(display_);
 }
 
@@ -162,22 +170,79 @@ void Events::grabPad(bool grab) {
             }
         }
     });
+    grabPointerDevices(grab);
+}
+
+std::vector<int> Events::physicalPointers() {
+    // Every pointer except the XTest device our own clicks and scrolls go through (attached to our
+    // pointer and marked by the server): grabbing that one would take our own gestures.
+    int ours = 0;
+    XIGetClientPointer(display_, None, &ours);
+    const Atom xtest = connection_.atom("XTEST Device");
+    std::vector<int> found;
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+        const XIDeviceInfo& device = devices[i];
+        if (device.use != XISlavePointer || !device.enabled) continue;
+        if (device.attachment == ours) {
+            int properties = 0;
+            Atom* names = XIListProperties(display_, device.deviceid, &properties);
+            const bool isXTest = names && std::find(names, names + properties, xtest) != names + properties;
+            if (names) XFree(names);
+            if (isXTest) continue;
+        }
+        found.push_back(device.deviceid);
+    }
+    if (devices) XIFreeDeviceInfo(devices);
+    return found;
+}
+
+void Events::grabPointerDevices(bool grab) {
+    // The side buttons of each physical pointer are grabbed on the device itself (XInput2). The
+    // device is then taken off the cursor until the button is released, so its press and release
+    // come to us alone, while the pointer our XTest events move is untouched.
+    XIGrabModifiers modifiers{static_cast<int>(XIAnyModifier), 0};
+    if (!grab) {
+        connection_.check([&] {
+            for (int device : grabbedDevices_)
+                for (unsigned button : claimedButtons)
+                    XIUngrabButton(display_, device, static_cast<int>(button), connection_.root(), 1, &modifiers);
+        });
+        grabbedDevices_.clear();
+        return;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_ButtonPress);
+    XISetMask(bits, XI_ButtonRelease);
+    for (int device : physicalPointers()) {
+        if (!grabbedDevices_.insert(device).second) continue;
+        XIEventMask mask{device, sizeof(bits), bits};
+        for (unsigned button : claimedButtons) {
+            const int failed = XIGrabButton(display_, device, static_cast<int>(button), connection_.root(), None,
+                                            XIGrabModeAsync, XIGrabModeAsync, False, &mask, 1, &modifiers);
+            if (failed > 0) reportConflict("mouse button " + std::to_string(button));
+        }
+    }
 }
 
 void Events::grabChecked(const std::function<void()>& grabs) {
     // Each batch waits for its answers: a refusal must be seen now, on this connection.
     for (const XError& error : connection_.check(grabs)) {
         if (error.code != BadAccess || (error.request != X_GrabKey && error.request != X_GrabButton)) continue;
-        retry_.start();
         auto what = grabRequests_.find(error.serial);
-        const std::string name = what != grabRequests_.end() ? what->second : "a key";
-        if (reportedConflicts_.insert(name).second)
-            std::fprintf(stderr,
-                         "Zembrin: another program already holds %s on this display, so Zembrin cannot claim it; "
-                         "free it in that program's shortcuts to use it here.\n",
-                         name.c_str());
+        reportConflict(what != grabRequests_.end() ? what->second : "a key");
     }
     grabRequests_.clear();
+}
+
+void Events::reportConflict(const std::string& name) {
+    retry_.start();
+    if (reportedConflicts_.insert(name).second)
+        std::fprintf(stderr,
+                     "Zembrin: another program already holds %s on this display, so Zembrin cannot claim it; "
+                     "free it in that program's shortcuts to use it here.\n",
+                     name.c_str());
 }
 
 // ------------------------------------------------------------------ events
@@ -218,6 +283,15 @@ void Events::onEvent(XEvent& event) {
             break;
         case GenericEvent:
             if (event.xcookie.extension == connection_.xiOpcode() && event.xcookie.data) {
+                if (event.xcookie.evtype == XI_ButtonPress || event.xcookie.evtype == XI_ButtonRelease) {
+                    onDeviceButton(*static_cast<const XIDeviceEvent*>(event.xcookie.data));
+                    break;
+                }
+                if (event.xcookie.evtype == XI_HierarchyChanged && padGrabbed_) {
+                    grabPointerDevices(false);
+                    grabPointerDevices(true);
+                    break;
+                }
                 const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
                 if (event.xcookie.evtype == XI_RawKeyRelease) onKeyRelease(raw->detail);
                 if (event.xcookie.evtype == XI_RawButtonPress)
@@ -284,6 +358,35 @@ void Events::onButtonRelease(int source, unsigned detail) {
     deliver(et::otherMouseUp, platform::Event{0, 0, buttonNumberOf(mapped), 0});
 }
 
+void Events::onDeviceButton(const XIDeviceEvent& device) {
+    // Press and release both come from our grab on the device, numbered alike (its mapping applied).
+    const unsigned button = static_cast<unsigned>(device.detail);
+    XEvent core{};
+    core.xbutton.type = device.evtype == XI_ButtonPress ? ButtonPress : ButtonRelease;
+    core.xbutton.display = display_;
+    core.xbutton.root = device.root;
+    core.xbutton.time = device.time;
+    core.xbutton.x_root = static_cast<int>(device.root_x);
+    core.xbutton.y_root = static_cast<int>(device.root_y);
+    core.xbutton.state = static_cast<unsigned>(device.mods.effective);
+    core.xbutton.button = button;
+    core.xbutton.same_screen = True;
+    if (device.evtype == XI_ButtonPress) {
+        if (deviceButtons_.count({device.sourceid, button})) return;
+        platform::Event event{0, 0, buttonNumberOf(button), flagsOf(core.xbutton.state, masks_)};
+        const bool passed = !deliver(et::otherMouseDown, event);
+        deviceButtons_[{device.sourceid, button}] = passed;
+        if (passed) replay(core);
+        return;
+    }
+    auto held = deviceButtons_.find({device.sourceid, button});
+    if (held == deviceButtons_.end()) return;
+    const bool passed = held->second;
+    deviceButtons_.erase(held);
+    deliver(et::otherMouseUp, platform::Event{0, 0, buttonNumberOf(button), 0});
+    if (passed) replay(core);  // the window had the press: it gets the release too
+}
+
 bool Events::deliver(uint32_t type, platform::Event event) {
     if (!callback_ || !enabled_) return false;
     const bool passed = callback_(nullptr, type, &event, userInfo_) != nullptr;
@@ -318,9 +421,10 @@ void Events::replay(XEvent event) {
         event.xbutton.x = wx;
         event.xbutton.y = wy;
     }
-    const long mask = event.type == KeyPress     ? KeyPressMask
-                      : event.type == KeyRelease ? KeyReleaseMask
-                                                 : ButtonPressMask;
+    const long mask = event.type == KeyPress      ? KeyPressMask
+                      : event.type == KeyRelease  ? KeyReleaseMask
+                      : event.type == ButtonPress ? ButtonPressMask
+                                                  : ButtonReleaseMask;
     XSendEvent(display_, target, True, mask, &event);
     XFlush(display_);
 }

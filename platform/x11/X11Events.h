@@ -13,6 +13,8 @@
 
 #include "platform/x11/X11Connection.h"  // Qt's headers before Xlib's macros
 
+#include <X11/extensions/XInput2.h>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -58,6 +60,8 @@ private:
     void onKeyRelease(unsigned keycode);
     void onButtonPress(const XButtonEvent& button);
     void onButtonRelease(int source, unsigned detail);
+    /// A side button of a physical pointer, from our grab on that device.
+    void onDeviceButton(const XIDeviceEvent& device);
     /// Hands one event to the logic; false when the logic passed it on.
     bool deliver(uint32_t type, platform::Event event);
     /// A press that our grab took but the logic passed on goes to the focused window after all.
@@ -65,6 +69,10 @@ private:
 
     void grabHotkey(bool grab);
     void grabPad(bool grab);
+    void grabPointerDevices(bool grab);
+    /// The slave pointers whose side buttons are grabbed on the device: all but our own XTest device.
+    std::vector<int> physicalPointers();
+    void reportConflict(const std::string& name);
     /// Sends a batch of grabs and reports each key another program holds, once; a refusal is retried.
     void grabChecked(const std::function<void()>& grabs);
     void loadModifierMasks();
@@ -92,6 +100,9 @@ private:
     /// A button as raw events name it: the device it came from and its physical number.
     using PhysicalButton = std::pair<int, unsigned>;
     std::map<PhysicalButton, unsigned> heldButtons_;  // → the mapped number its press had
+    std::set<int> grabbedDevices_;
+    /// Side buttons down on a grabbed device: (device, button) → whether the logic passed the press on.
+    std::map<PhysicalButton, bool> deviceButtons_;
     struct RawPress {
         Time time = 0;
         int source = 0;

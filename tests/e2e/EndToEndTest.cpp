@@ -387,6 +387,7 @@ TEST_F(EndToEnd, AWindowWidenedAfterItOpenedGetsItsTouchesOnThePictureBetweenThe
 TEST_F(EndToEnd, AMirroringWindowClosedInFrontAndOpenedAgainIsDrivenAgain) {
     const XID old = target->window();
     target.reset();  // closed while in front; the next window usually gets its id
+    ASSERT_TRUE(zembrin->waitClaiming(input, false));
     target = std::make_unique<e2e::Target>("zembrin-target", 400, 40, 360, 720);
     ASSERT_TRUE(input.activate(target->window()));
     ASSERT_TRUE(zembrin->waitClaiming(input, true))

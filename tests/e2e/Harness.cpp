@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -329,8 +330,19 @@ bool Input::activate(XID window) {
         unsigned char* data = nullptr;
         XGetWindowProperty(display_, DefaultRootWindow(display_), active, 0, 1, False, XA_WINDOW, &type, &format, &n,
                            &after, &data);
-        const bool done = data && n == 1 && *reinterpret_cast<unsigned long*>(data) == window;
+        bool done = data && n == 1 && *reinterpret_cast<unsigned long*>(data) == window;
         if (data) XFree(data);
+        // A new window may have a closed one's id, which the manager may still name as active:
+        // it counts once the manager has taken it on and it is shown.
+        XWindowAttributes attributes;
+        done = done && XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+        if (done) {
+            XGetWindowProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_CLIENT_LIST", False),
+                               0, 1024, False, XA_WINDOW, &type, &format, &n, &after, &data);
+            auto* clients = reinterpret_cast<unsigned long*>(data);
+            done = data && std::find(clients, clients + n, window) != clients + n;
+            if (data) XFree(data);
+        }
         if (done) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -290,17 +290,61 @@ TEST_F(X11Backend, SideButtonsGiveButtonsThreeAndFourAndOurOwnPointerEventsReach
     (void)target;
 }
 
+int deviceNamed(Display* d, const std::string& name) {
+    int count = 0, id = -1;
+    XIDeviceInfo* devices = XIQueryDevice(d, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i)
+        if (name == devices[i].name) id = devices[i].deviceid;
+    XIFreeDeviceInfo(devices);
+    return id;
+}
+
+TEST_F(X11Backend, APhysicalMousesSideButtonIsTakenWholeWhileOurOwnPointerEventsReachTheWindow) {
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    startTap();
+    // A mouse plugged in now. Xvfb has none with side buttons, so a second pointer's XTest device
+    // stands in: it is not the device our own events go through.
+    XIAddMasterInfo add{XIAddMaster, const_cast<char*>("zembrin-test"), True, True};
+    XIChangeHierarchy(d, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&add), 1);
+    XSync(d, False);
+    const int pointer = deviceNamed(d, "zembrin-test pointer"), mouse = deviceNamed(d, "zembrin-test XTEST pointer");
+    ASSERT_GT(mouse, 0);
+    XIWarpPointer(d, pointer, None, root, 0, 0, 0, 0, 150, 150);
+    XTestFakeMotionEvent(d, -1, 150, 150, CurrentTime);
+    XDevice* device = XOpenDevice(d, mouse);
+    ASSERT_TRUE(device);
+    settle();
+    onCallback = [this](uint32_t type) {
+        if (type == et::otherMouseDown) events->postScrollEvent(-40);  // as a swipe's first step does
+    };
+
+    for (unsigned button : {8u, 9u}) {
+        XTestFakeDeviceButtonEvent(d, device, button, True, nullptr, 0, CurrentTime);
+        settle();
+        XTestFakeDeviceButtonEvent(d, device, button, False, nullptr, 0, CurrentTime);
+        settle();
+    }
+    std::vector<std::pair<uint32_t, int64_t>> got;
+    for (const auto& s : seen) got.emplace_back(s.type, s.event.buttonNumber);
+    EXPECT_EQ(got,
+              (std::vector<std::pair<uint32_t, int64_t>>{
+                  {et::otherMouseDown, 3}, {et::otherMouseUp, 3}, {et::otherMouseDown, 4}, {et::otherMouseUp, 4}}));
+    std::vector<std::pair<int, unsigned>> window;
+    for (const auto& r : received) window.emplace_back(r.type, r.detail);
+    EXPECT_EQ(window, (std::vector<std::pair<int, unsigned>>{
+                          {ButtonPress, 5}, {ButtonRelease, 5}, {ButtonPress, 5}, {ButtonRelease, 5}}))
+        << "the wheel clicks, and neither press nor release of a side button";
+
+    XCloseDevice(d, device);
+    XIRemoveMasterInfo remove{XIRemoveMaster, pointer, XIFloating, 0, 0};
+    XIChangeHierarchy(d, reinterpret_cast<XIAnyHierarchyChangeInfo*>(&remove), 1);
+    XSync(d, False);
+    (void)target;
+}
+
 TEST_F(X11Backend, ARemappedPointersSideButtonsArePressedAndReleasedAsTheirMappedButtons) {
     // Raw events carry the physical button, core events the mapped one.
-    XDevice* xtest = nullptr;
-    {
-        int count = 0;
-        XIDeviceInfo* devices = XIQueryDevice(d, XIAllDevices, &count);
-        for (int i = 0; i < count; ++i)
-            if (std::string(devices[i].name) == "Virtual core XTEST pointer")
-                xtest = XOpenDevice(d, devices[i].deviceid);
-        XIFreeDeviceInfo(devices);
-    }
+    XDevice* xtest = XOpenDevice(d, deviceNamed(d, "Virtual core XTEST pointer"));
     ASSERT_TRUE(xtest);
     unsigned char identity[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, swapped[10] = {1, 2, 3, 4, 5, 6, 7, 9, 8, 10};
     struct Case {
