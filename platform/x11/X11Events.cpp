@@ -129,6 +129,7 @@ void Events::grabHotkey(bool grab) {
     hotkeyGrabbed_ = grab;
     const KeyCode m = XKeysymToKeycode(display_, hotkeyKeysym);
     if (!m) return;
+    if (grab) followKeysAlreadyDown({m});
     grabChecked([&] {
         for (unsigned shift : {0u, unsigned(ShiftMask)})
             for (unsigned locks : lockCombos_) {
@@ -146,6 +147,11 @@ void Events::grabHotkey(bool grab) {
 void Events::grabPad(bool grab) {
     padGrabbed_ = grab;
     const Window root = connection_.root();
+    if (grab) {
+        std::vector<KeyCode> codes;
+        for (unsigned long sym : claimedKeysyms) codes.push_back(XKeysymToKeycode(display_, sym));
+        followKeysAlreadyDown(codes);
+    }
     grabChecked([&] {
         for (unsigned long sym : claimedKeysyms) {
             const KeyCode code = XKeysymToKeycode(display_, sym);
@@ -224,6 +230,21 @@ void Events::grabPointerDevices(bool grab) {
             if (failed > 0) reportConflict("mouse button " + std::to_string(button));
         }
     }
+}
+
+void Events::followKeysAlreadyDown(const std::vector<KeyCode>& codes) {
+    // A key held while its grab goes in (the mirroring window came to the front, or interception
+    // was switched on, with an arrow down) is held, not pressed: the grab takes its next
+    // auto-repeat, which must stay a repeat, and its release ends it as usual. Asked before the
+    // grab: a key pressed after it is a real press, which the grab brings us.
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned state = 0;
+    XQueryPointer(display_, connection_.root(), &root, &child, &rx, &ry, &wx, &wy, &state);
+    for (KeyCode code : codes)
+        if (code && (keys[code / 8] & (1 << (code % 8)))) heldKeys_.try_emplace(code, flagsOf(state, masks_));
 }
 
 void Events::grabChecked(const std::function<void()>& grabs) {

@@ -70,6 +70,8 @@ private:
     void grabHotkey(bool grab);
     void grabPad(bool grab);
     void grabPointerDevices(bool grab);
+    /// Takes those of the keys that are down now as held since before their grab.
+    void followKeysAlreadyDown(const std::vector<KeyCode>& codes);
     /// The slave pointers whose side buttons are grabbed on the device: all but our own XTest device.
     std::vector<int> physicalPointers();
     void reportConflict(const std::string& name);

@@ -225,6 +225,52 @@ TEST_F(X11Backend, LitLocksDoNotLetClaimedKeysThroughAndNothingIsClaimedWhenTheP
     EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_space)));
 }
 
+TEST_F(X11Backend, AKeyHeldWhenItsGrabGoesInIsFollowedAsHeldAndItsRepeatsAreRepeats) {
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    focus(target);
+    claim = false;
+    // The server's own auto-repeat, sooner than by default (XTest does not repeat a key already down).
+    unsigned delay = 0, interval = 0;
+    XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &delay, &interval);
+    XkbSetAutoRepeatRate(d, XkbUseCoreKbd, 60, 30);
+    struct Case {
+        const char* when;
+        KeySym sym;
+        int64_t code;
+        std::function<void()> installGrab;
+    };
+    const Case cases[] = {
+        {"the hotkey held at start", XK_m, kc::m, [this] { startTap(); }},
+        {"an arrow held when the mirroring window comes to the front", XK_Right, kc::right,
+         [this] {
+             claim = true;
+             events->syncGrabs();
+         }},
+    };
+    for (const Case& c : cases) {
+        const bool hotkey = c.sym == XK_m;
+        if (hotkey) key(XK_Control_L, true), key(XK_Alt_L, true);
+        key(c.sym, true);
+        settle();  // its press went to the window
+        c.installGrab();
+        seen.clear();
+        received.clear();
+        for (int i = 0; i < 8; ++i) settle();  // a few repeats
+        key(c.sym, false);
+        if (hotkey) key(XK_Alt_L, false), key(XK_Control_L, false);
+        settle();
+        ASSERT_GE(seen.size(), 2u) << c.when;
+        for (size_t i = 0; i + 1 < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].type, et::keyDown) << c.when;
+            EXPECT_EQ(seen[i].event.keycode, c.code) << c.when;
+            EXPECT_EQ(seen[i].event.autorepeat, 1) << c.when << ": a repeat, not a fresh press";
+        }
+        EXPECT_EQ(seen.back().type, et::keyUp) << c.when;
+        EXPECT_THAT(keysReceived(KeyPress), ::testing::Not(::testing::Contains(code(c.sym)))) << c.when;
+    }
+    XkbSetAutoRepeatRate(d, XkbUseCoreKbd, delay, interval);
+}
+
 TEST_F(X11Backend, HotkeyIsClaimedInEveryStateAndLeavesNoModifierStuck) {
     Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
     focus(target);
