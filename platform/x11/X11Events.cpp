@@ -40,11 +40,11 @@ Events::Events(Connection& connection, Geometry geometry)
     QObject::connect(&retry_, &QTimer::timeout, [this] {
         if (hotkeyGrabbed_) {
             hotkeyGrabbed_ = false;
-            grabHotkey(true);
+            grabHotkey(true, false);
         }
         if (padGrabbed_) {
             grabPointerDevices(false);
-            grabPad(true);
+            grabPad(true, false);
         }
     });
 }
@@ -124,12 +124,12 @@ void Events::releaseGrabs() {
     XFlush(display_);
 }
 
-void Events::grabHotkey(bool grab) {
+void Events::grabHotkey(bool grab, bool newly) {
     if (grab == hotkeyGrabbed_) return;
     hotkeyGrabbed_ = grab;
     const KeyCode m = XKeysymToKeycode(display_, hotkeyKeysym);
     if (!m) return;
-    if (grab) followKeysAlreadyDown({m});
+    if (grab && newly) followKeysAlreadyDown({m});
     grabChecked([&] {
         for (unsigned shift : {0u, unsigned(ShiftMask)})
             for (unsigned locks : lockCombos_) {
@@ -144,10 +144,10 @@ void Events::grabHotkey(bool grab) {
     });
 }
 
-void Events::grabPad(bool grab) {
+void Events::grabPad(bool grab, bool newly) {
     padGrabbed_ = grab;
     const Window root = connection_.root();
-    if (grab) {
+    if (grab && newly) {
         std::vector<KeyCode> codes;
         for (unsigned long sym : claimedKeysyms) codes.push_back(XKeysymToKeycode(display_, sym));
         followKeysAlreadyDown(codes);
@@ -298,8 +298,8 @@ void Events::onEvent(XEvent& event) {
                 if (pad) grabPad(false);
                 if (hotkey) grabHotkey(false);
                 loadModifierMasks();
-                if (hotkey) grabHotkey(true);
-                if (pad) grabPad(true);
+                if (hotkey) grabHotkey(true, false);
+                if (pad) grabPad(true, false);
             }
             break;
         case GenericEvent:

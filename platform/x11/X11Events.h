@@ -67,8 +67,10 @@ private:
     /// A press that our grab took but the logic passed on goes to the focused window after all.
     void replay(XEvent event);
 
-    void grabHotkey(bool grab);
-    void grabPad(bool grab);
+    /// newly: no grab of these keys was in place just before, so a key down now was pressed before
+    /// it; renewing grabs (a new keymap, a retry) must not take a press still in our queue for that.
+    void grabHotkey(bool grab, bool newly = true);
+    void grabPad(bool grab, bool newly = true);
     void grabPointerDevices(bool grab);
     /// Takes those of the keys that are down now as held since before their grab.
     void followKeysAlreadyDown(const std::vector<KeyCode>& codes);
