@@ -133,11 +133,16 @@ int main(int argc, char** argv) {
     Context context(platform);
     ZembrinApp zembrin;
 
-    // The pad keys are grabbed only while interception is on and the mirroring window is in front.
-    events.setClaimPolicy([] { return Settings::shared().enabled.get() && MirrorState::shared().isFront.get(); });
+    // The pad keys are grabbed only while interception is on and the mirroring window is in front,
+    // on that window.
+    events.setClaimPolicy([&windows] {
+        const bool claim = Settings::shared().enabled.get() && MirrorState::shared().isFront.get();
+        return claim ? windows.activeWindow() : Window(None);
+    });
     auto sync = [&loop, &events] { loop.async([&events] { events.syncGrabs(); }); };
     Settings::shared().subscribe(sync);
     MirrorState::shared().subscribe(sync);
+    windows.addObserver(platform::WorkspaceNotification::didActivateApplication, sync);  // another mirroring window
 
     AppProfile& profile = Settings::shared().profile;
     if (options.swipe) profile.swipeStyle = *options.swipe == "scroll" ? SwipeStyle::scroll : SwipeStyle::drag;

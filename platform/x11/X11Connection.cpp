@@ -3,6 +3,7 @@
 
 #include "platform/x11/X11Connection.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
@@ -80,6 +81,36 @@ void Connection::stopReading() {
 Connection::~Connection() {
     notifier_.reset();
     XCloseDisplay(display_);
+}
+
+Window Connection::ownWindow() {
+    if (own_ == None) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.event_mask = PropertyChangeMask;
+        own_ = XCreateWindow(display_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                             CWOverrideRedirect | CWEventMask, &attributes);
+    }
+    return own_;
+}
+
+Time Connection::serverTime() {
+    // Appending nothing to a property of our own still makes the server announce the change,
+    // stamped with its time.
+    struct Wanted {
+        Window window;
+        Atom property;
+    } wanted{ownWindow(), atom("_ZEMBRIN_TIME")};
+    XChangeProperty(display_, wanted.window, wanted.property, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XIfEvent(
+        display_, &event,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            const auto* w = reinterpret_cast<const Wanted*>(arg);
+            return e->type == PropertyNotify && e->xproperty.window == w->window && e->xproperty.atom == w->property;
+        },
+        reinterpret_cast<XPointer>(&wanted));
+    return event.xproperty.time;
 }
 
 Atom Connection::atom(const char* name) {

@@ -50,6 +50,11 @@ public:
     /// handler another library has installed meanwhile.
     std::vector<XError> check(const std::function<void()>& requests);
 
+    /// An unmapped window of our own (created on first use), which hears its property changes.
+    Window ownWindow();
+    /// The server's time now, from a round trip.
+    Time serverTime();
+
     /// Whether the XTest extension is present (XTest is the only way to post input).
     bool hasXTest() const { return hasXTest_; }
     /// The XInput2 opcode, or -1 when XI 2.1 or later is missing.
@@ -62,6 +67,7 @@ private:
 
     Display* display_;
     Window root_;
+    Window own_ = None;
     std::map<std::string, Atom> atoms_;
     std::vector<std::function<void(XEvent&)>> listeners_;
     std::unique_ptr<QSocketNotifier> notifier_;

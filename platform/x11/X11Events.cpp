@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -97,7 +98,7 @@ void Events::addSourceToMainRunLoop(platform::RunLoopSource) {
     XIEventMask devices{XIAllDevices, sizeof(hierarchy), hierarchy};
     XIEventMask masks[] = {mask, devices};
     XISelectEvents(display_, connection_.root(), masks, 2);
-    XFlush(display_);
+    serverNow(true);
 }
 
 void Events::enableTap(platform::TapPort, bool enable) {
@@ -111,8 +112,12 @@ void Events::enableTap(platform::TapPort, bool enable) {
 bool Events::tapIsEnabled(platform::TapPort) { return enabled_; }
 
 void Events::syncGrabs() {
-    const bool want = enabled_ && policy_ && policy_();
-    if (want != padGrabbed_) grabPad(want);
+    const Window want = enabled_ && policy_ ? policy_() : None;
+    if (want == padWindow_ && (want != None) == padGrabbed_) return;
+    const bool was = padGrabbed_;
+    if (padGrabbed_) grabPad(false);
+    padWindow_ = want;
+    if (want != None) grabPad(true, !was);
 }
 
 void Events::releaseGrabs() {
@@ -147,6 +152,9 @@ void Events::grabHotkey(bool grab, bool newly) {
 void Events::grabPad(bool grab, bool newly) {
     padGrabbed_ = grab;
     const Window root = connection_.root();
+    // The keys on the mirroring window, not the root: a passive key grab then activates only while
+    // the focus is in that window, so a stopped or hung Zembrin takes no key typed elsewhere.
+    const Window keys = padWindow_ != None ? padWindow_ : root;
     if (grab && newly) {
         std::vector<KeyCode> codes;
         for (unsigned long sym : claimedKeysyms) codes.push_back(XKeysymToKeycode(display_, sym));
@@ -160,9 +168,16 @@ void Events::grabPad(bool grab, bool newly) {
             for (unsigned locks : lockCombos_) {
                 if (grab) {
                     grabRequests_[NextRequest(display_)] = nameOfKeysym(sym);
-                    XGrabKey(display_, code, locks, root, False, GrabModeAsync, GrabModeAsync);
+                    XGrabKey(display_, code, locks, keys, False, GrabModeAsync, GrabModeAsync);
+                    if (keys != root) {
+                        // Another program's grab on the root would win over ours on the window
+                        // (the outermost grab activates): look for one by grabbing there a moment.
+                        grabRequests_[NextRequest(display_)] = nameOfKeysym(sym);
+                        XGrabKey(display_, code, locks, root, False, GrabModeAsync, GrabModeAsync);
+                        XUngrabKey(display_, code, locks, root);
+                    }
                 } else {
-                    XUngrabKey(display_, code, locks, root);
+                    XUngrabKey(display_, code, locks, keys);  // a window already gone has no grabs left
                 }
             }
         }
@@ -244,7 +259,27 @@ void Events::followKeysAlreadyDown(const std::vector<KeyCode>& codes) {
     unsigned state = 0;
     XQueryPointer(display_, connection_.root(), &root, &child, &rx, &ry, &wx, &wy, &state);
     for (KeyCode code : codes)
-        if (code && (keys[code / 8] & (1 << (code % 8)))) heldKeys_.try_emplace(code, flagsOf(state, masks_));
+        if (code && (keys[code / 8] & (1 << (code % 8)))) heldKeys_.try_emplace(code, HeldKey{flagsOf(state, masks_)});
+}
+
+Time Events::serverNow(bool calibrate) {
+    const long local = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    if (calibrate || !calibrated_) {
+        serverOffset_ = static_cast<long>(connection_.serverTime()) - local;
+        calibrated_ = true;
+    }
+    return static_cast<Time>(static_cast<uint32_t>(local + serverOffset_));
+}
+
+bool Events::stale(Time time) {
+    // The estimate costs nothing; only an event that looks old is checked with a round trip.
+    auto age = [time](Time now) { return static_cast<int32_t>(static_cast<uint32_t>(now - time)); };
+    const int32_t estimated = age(serverNow(false));
+    if (estimated < 0) serverOffset_ -= estimated;  // the server's clock runs ahead of the estimate
+    if (estimated <= staleAfterMs) return false;
+    return age(serverNow(true)) > staleAfterMs;
 }
 
 void Events::grabChecked(const std::function<void()>& grabs) {
@@ -274,13 +309,13 @@ void Events::onEvent(XEvent& event) {
             // Keys typed in the moment between our grab and its end came to us: pass them on.
             if (keyCodeOf(XkbKeycodeToKeysym(display_, event.xkey.keycode, 0, 0)))
                 onKeyPress(event.xkey);
-            else
+            else if (!stale(event.xkey.time))  // never late into a window the user has moved on to
                 replay(event);
             break;
         case KeyRelease:
             if (heldKeys_.count(event.xkey.keycode))
                 onKeyRelease(event.xkey.keycode);
-            else
+            else if (!stale(event.xkey.time))
                 replay(event);  // a release the focused window would otherwise miss (a modifier, say)
             break;
         case ButtonPress: onButtonPress(event.xbutton); break;
@@ -334,7 +369,10 @@ void Events::onKeyPress(const XKeyEvent& key) {
     auto held = heldKeys_.find(key.keycode);
     const bool repeat = held != heldKeys_.end();
     const uint64_t flags = flagsOf(key.state, masks_);
-    if (!repeat) heldKeys_[key.keycode] = flags;
+    // A press that waited while Zembrin was stopped or hung is dropped, gesture and all: the user
+    // has likely moved on, and the mirroring window may no longer be where the gesture would go.
+    if (!repeat) held = heldKeys_.emplace(key.keycode, HeldKey{flags, stale(key.time)}).first;
+    if (held->second.quiet) return;
     platform::Event event{*code, repeat ? 1 : 0, 0, flags};
     if (!deliver(et::keyDown, event) && !repeat) {
         XEvent copy;
@@ -346,10 +384,10 @@ void Events::onKeyPress(const XKeyEvent& key) {
 void Events::onKeyRelease(unsigned keycode) {
     auto held = heldKeys_.find(keycode);
     if (held == heldKeys_.end()) return;  // not a press we took, or already seen as raw
-    const uint64_t flags = held->second;
+    const HeldKey key = held->second;
     heldKeys_.erase(held);
     const auto code = keyCodeOf(XkbKeycodeToKeysym(display_, keycode, 0, 0));
-    if (code) deliver(et::keyUp, platform::Event{*code, 0, 0, flags});
+    if (code && !key.quiet) deliver(et::keyUp, platform::Event{*code, 0, 0, key.flags});
 }
 
 void Events::onButtonPress(const XButtonEvent& button) {
@@ -361,7 +399,8 @@ void Events::onButtonPress(const XButtonEvent& button) {
     // before, with the same time: its number is the one the raw release will carry.
     const bool paired = lastRawPress_.time == button.time;
     const PhysicalButton physical{paired ? lastRawPress_.source : 0, paired ? lastRawPress_.detail : button.button};
-    if (!heldButtons_.emplace(physical, button.button).second) return;
+    if (heldButtons_.count(physical) || stale(button.time)) return;  // a late press is dropped, its release too
+    heldButtons_.emplace(physical, button.button);
     platform::Event event{0, 0, buttonNumberOf(button.button), flagsOf(button.state, masks_)};
     if (!deliver(et::otherMouseDown, event)) {
         XEvent copy;
@@ -393,7 +432,7 @@ void Events::onDeviceButton(const XIDeviceEvent& device) {
     core.xbutton.button = button;
     core.xbutton.same_screen = True;
     if (device.evtype == XI_ButtonPress) {
-        if (deviceButtons_.count({device.sourceid, button})) return;
+        if (deviceButtons_.count({device.sourceid, button}) || stale(device.time)) return;
         platform::Event event{0, 0, buttonNumberOf(button), flagsOf(core.xbutton.state, masks_)};
         const bool passed = !deliver(et::otherMouseDown, event);
         deviceButtons_[{device.sourceid, button}] = passed;

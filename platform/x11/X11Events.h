@@ -29,12 +29,16 @@ namespace x11 {
 
 class Events final : public platform::EventServices {
 public:
+    /// A claimed press, or a key to pass on, older than this on the server's clock is dropped.
+    static constexpr int32_t staleAfterMs = 500;
+
     /// geometry: between root pixels and the logic's global points.
     Events(Connection& connection, Geometry geometry);
     ~Events() override;
 
-    /// Decides whether the pad keys and side buttons are claimed now (interception on, target frontmost).
-    void setClaimPolicy(std::function<bool()> policy) { policy_ = std::move(policy); }
+    /// Names the window whose pad keys are claimed now, or None (interception off, target not in front).
+    /// The keys are grabbed on that window, so they are taken only while it has the focus.
+    void setClaimPolicy(std::function<Window()> policy) { policy_ = std::move(policy); }
     /// Installs or removes the pad grabs to follow the policy; cheap when nothing changes.
     void syncGrabs();
     /// Whether the pad keys and side buttons are grabbed right now.
@@ -77,6 +81,10 @@ private:
     /// The slave pointers whose side buttons are grabbed on the device: all but our own XTest device.
     std::vector<int> physicalPointers();
     void reportConflict(const std::string& name);
+    /// Whether an event's server time is too old to act on: it waited while Zembrin was stopped or hung.
+    bool stale(Time time);
+    /// The server's time now, estimated from our clock; calibrated by a round trip when asked.
+    Time serverNow(bool calibrate);
     /// Sends a batch of grabs and reports each key another program holds, once; a refusal is retried.
     void grabChecked(const std::function<void()>& grabs);
     void loadModifierMasks();
@@ -85,7 +93,7 @@ private:
     Connection& connection_;
     Display* display_;
     Geometry geometry_;
-    std::function<bool()> policy_;
+    std::function<Window()> policy_;
     ModifierMasks masks_;
     std::vector<unsigned> lockCombos_;
 
@@ -97,10 +105,16 @@ private:
     bool ended_ = false;  // releaseGrabs was called
     bool hotkeyGrabbed_ = false;
     bool padGrabbed_ = false;
+    Window padWindow_ = None;  // where the pad's key grabs are
 
     /// Claimed keys now down (by X keycode), with the flags of their press: the release belongs to
-    /// that press, so a modifier pressed meanwhile cannot strand a hold.
-    std::map<unsigned, uint64_t> heldKeys_;
+    /// that press, so a modifier pressed meanwhile cannot strand a hold. A key whose press came
+    /// too late is held quietly: its repeats and release are taken and dropped.
+    struct HeldKey {
+        uint64_t flags = 0;
+        bool quiet = false;
+    };
+    std::map<unsigned, HeldKey> heldKeys_;
     /// A button as raw events name it: the device it came from and its physical number.
     using PhysicalButton = std::pair<int, unsigned>;
     std::map<PhysicalButton, unsigned> heldButtons_;  // → the mapped number its press had
@@ -120,6 +134,8 @@ private:
     QTimer retry_;
     /// Whether our posted moves arrive at all (they may not under Wayland).
     XTestCheck xtestCheck_;
+    long serverOffset_ = 0;  // server time − our monotonic milliseconds
+    bool calibrated_ = false;
 };
 
 }  // namespace x11

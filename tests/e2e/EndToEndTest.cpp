@@ -439,6 +439,38 @@ TEST_F(EndToEnd, OnceEndingNothingIsGrabbedAgainEvenByAWatchdogTickDuringTheDrai
     EXPECT_EQ(zembrin->stop(SIGTERM), 0);
 }
 
+TEST_F(EndToEnd, AStoppedZembrinTakesNoKeyTypedElsewhereAndNothingComesLate) {
+    e2e::Target other("other-app", 40, 40, 300, 300);
+    ASSERT_TRUE(input.activate(other.window()));  // once the manager has it, it keeps the focus where asked
+    ASSERT_TRUE(input.activate(target->window()));
+    ASSERT_TRUE(zembrin->waitClaiming(input, true));
+    target->clear();
+
+    kill(zembrin->pid(), SIGSTOP);
+    const double stopped = e2e::now();
+    input.tap("Down");  // in the mirroring window: taken, never acted on
+    ASSERT_TRUE(input.activate(other.window()));
+    const char* typed[] = {"i", "f", "space", "f", "i", "s", "h", "space", "o", "k"};
+    std::vector<unsigned> expected;
+    for (const char* key : typed) {
+        input.tap(key);
+        expected.push_back(code(key));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sleepUntil(stopped + 0.8);
+    kill(zembrin->pid(), SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+
+    std::vector<unsigned> pressed;
+    for (const auto& r : other.received())
+        if (r.type == keyPress) pressed.push_back(r.detail);
+    EXPECT_EQ(pressed, expected) << "every key, once, in order, and nothing replayed after";
+    const auto mirror = target->received();
+    EXPECT_TRUE(std::none_of(mirror.begin(), mirror.end(), [](const Received& r) { return r.type == buttonPress; }))
+        << "no late gesture";
+    EXPECT_TRUE(only(mirror, keyPress, code("Down")).empty());
+}
+
 TEST_F(EndToEnd, AStoppedZembrinNeverFreezesTheKeyboard) {
     kill(zembrin->pid(), SIGSTOP);
     input.tap("Down");  // our grab takes it, and the server ends that grab at the release

@@ -357,13 +357,25 @@ int noteRefusal(Display*, XErrorEvent* error) {
 }
 }  // namespace
 
-bool Input::keyGrabbedByOthers(const char* name, unsigned modifiers) {
+XID Input::activeWindow() {
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                       False, XA_WINDOW, &type, &format, &n, &after, &data);
+    const XID active = data && n == 1 ? *reinterpret_cast<unsigned long*>(data) : 0;
+    if (data) XFree(data);
+    return active;
+}
+
+bool Input::keyGrabbedByOthers(const char* name, unsigned modifiers, XID window) {
     grabRefused = false;
     auto previous = XSetErrorHandler(noteRefusal);
-    const Window root = DefaultRootWindow(display_);
-    XGrabKey(display_, keycode(name), modifiers, root, False, GrabModeAsync, GrabModeAsync);
+    const Window on = window ? window : DefaultRootWindow(display_);
+    XGrabKey(display_, keycode(name), modifiers, on, False, GrabModeAsync, GrabModeAsync);
     XSync(display_, False);
-    XUngrabKey(display_, keycode(name), modifiers, root);
+    XUngrabKey(display_, keycode(name), modifiers, on);
     XSync(display_, False);
     XSetErrorHandler(previous);
     return grabRefused;
@@ -404,7 +416,7 @@ bool Zembrin::waitReady(Input& input, double seconds) {
 bool Zembrin::waitClaiming(Input& input, bool claiming, double seconds) {
     const double end = now() + seconds;
     while (now() < end) {
-        if (input.keyGrabbedByOthers("Down") == claiming) return true;
+        if (input.keyGrabbedByOthers("Down", 0, input.activeWindow()) == claiming) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;

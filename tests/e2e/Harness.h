@@ -100,8 +100,11 @@ public:
     void cursor(int& x, int& y);
     /// Asks the window manager to activate the window and waits until it is active.
     bool activate(XID window);
-    /// Whether another client holds a passive grab on this key (unmodified, or with the modifiers given).
-    bool keyGrabbedByOthers(const char* keysymName, unsigned modifiers = 0);
+    /// Whether another client holds a passive grab on this key (unmodified, or with the modifiers given),
+    /// on the window given (0: the root).
+    bool keyGrabbedByOthers(const char* keysymName, unsigned modifiers = 0, XID window = 0);
+    /// The window manager's active window, or 0.
+    XID activeWindow();
 
 private:
     Display* display_;
@@ -117,7 +120,7 @@ public:
     pid_t pid() const { return pid_; }
     /// Waits until the hotkey is grabbed, i.e. the tap is in place.
     bool waitReady(Input& input, double seconds = 10);
-    /// Waits until the pad keys are (or are no longer) claimed.
+    /// Waits until the pad keys are (or are no longer) claimed; they are claimed on the active window.
     bool waitClaiming(Input& input, bool claiming, double seconds = 5);
     /// Sends a signal and waits for the exit; the exit code (or -signal).
     int stop(int signal, double limitSeconds = 5);

@@ -58,7 +58,8 @@ protected:
         events = std::make_unique<x11::Events>(*connection, [this] { return origin; });
         windows = std::make_unique<x11::Windows>(*connection, mirrorId, "Zembrin-Target", x11::LaunchCommand{},
                                                  [this] { return origin; });
-        events->setClaimPolicy([this] { return claim; });
+        claimOn = root;
+        events->setClaimPolicy([this] { return claim ? claimOn : None; });
     }
     void TearDown() override {
         events.reset();
@@ -97,9 +98,11 @@ protected:
         XSync(d, False);
         return window;
     }
+    /// Focuses a window; the pad keys are then claimed on it, as on the mirroring window.
     void focus(Window window) {
         XSetInputFocus(d, window, RevertToParent, CurrentTime);
         XSync(d, False);
+        claimOn = window;
     }
     void key(KeySym sym, bool down) { XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down, CurrentTime); }
     void tapKey(KeySym sym) {
@@ -163,6 +166,7 @@ protected:
     Window root = None;
     Point origin{0, 0};
     bool claim = true;
+    Window claimOn = None;  // the window the pad keys are claimed on
     bool swallow = true;
     std::function<void(uint32_t)> onCallback;
     std::vector<Seen> seen;
@@ -201,6 +205,28 @@ TEST_F(X11Backend, ClaimedKeysReachTheLogicAndNotTheWindowWhileOtherKeysPassEven
     // The window had the typed key and control+↓, and no press of a claimed key.
     EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_a), code(XK_Control_L), code(XK_Down)));
     EXPECT_THAT(keysReceived(KeyRelease), ::testing::Contains(code(XK_a)));
+}
+
+TEST_F(X11Backend, ClaimedKeysAreTakenOnlyInTheMirroringWindowEvenWhileZembrinReadsNothing) {
+    Window mirror = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    Window other = makeWindow("Editor", 400, 0, 300, 300);
+    focus(mirror);
+    startTap();
+    // Zembrin stopped: it reads nothing while the user moves to another window and types there.
+    XSetInputFocus(d, other, RevertToParent, CurrentTime);
+    for (KeySym sym : {XK_f, XK_space, XK_Down}) tapKey(sym);
+    XSync(d, False);
+    settle();  // going on again
+    EXPECT_TRUE(seen.empty());
+    EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_f), code(XK_space), code(XK_Down)));
+    EXPECT_TRUE(std::none_of(received.begin(), received.end(), [](const Received& r) { return r.sent; }))
+        << "each key came by itself, none was passed on by Zembrin";
+
+    XSetInputFocus(d, mirror, RevertToParent, CurrentTime);
+    tapKey(XK_f);
+    settle();
+    ASSERT_EQ(seen.size(), 2u) << "claimed in the mirroring window";
+    EXPECT_EQ(seen[0].event.keycode, kc::f);
 }
 
 TEST_F(X11Backend, LitLocksDoNotLetClaimedKeysThroughAndNothingIsClaimedWhenThePolicySaysNo) {
