@@ -11,6 +11,7 @@
 #include "platform/qt/QtMainLoop.h"
 #include "platform/x11/NativeWindowCheck.h"
 #include "platform/x11/X11Events.h"
+#include "platform/x11/X11Instance.h"
 #include "platform/x11/X11Windows.h"
 #include "platform/xdg/Autostart.h"
 
@@ -27,6 +28,7 @@
 #include "Context.h"
 #include "KeyTap.h"
 #include "Mirror.h"
+#include "Onboarding.h"
 #include "Settings.h"
 #include "app/Options.h"
 #include "ui/Tray.h"
@@ -99,6 +101,17 @@ int main(int argc, char** argv) {
         return fail("the X server has no XTest extension, which Zembrin needs to send clicks and scrolls.");
     if (connection->xiOpcode() < 0)
         return fail("the X server lacks XInput 2.1, which Zembrin needs to follow claimed keys.");
+    // One copy per display: a second start has the first show its window, and ends.
+    x11::Instance instance(*connection);
+    switch (instance.claim()) {
+        case x11::Instance::Claim::first: break;
+        case x11::Instance::Claim::shown:
+            std::printf("Zembrin is already running on this display; it shows its window now.\n");
+            return 0;
+        case x11::Instance::Claim::noAnswer:
+            std::printf("Zembrin is already running on this display, but it does not answer (stopped?).\n");
+            return 0;
+    }
     if (environment("XDG_SESSION_TYPE") == "wayland")
         std::fprintf(stderr,
                      "Zembrin: this is a Wayland session; only X11 windows can be watched and driven. Run the "
@@ -142,7 +155,9 @@ int main(int argc, char** argv) {
     auto sync = [&loop, &events] { loop.async([&events] { events.syncGrabs(); }); };
     Settings::shared().subscribe(sync);
     MirrorState::shared().subscribe(sync);
-    windows.addObserver(platform::WorkspaceNotification::didActivateApplication, sync);  // another mirroring window
+    // Another mirroring window in front, or a new one with a closed one's id: the grabs move to it.
+    windows.addObserver(platform::WorkspaceNotification::didActivateApplication, sync);
+    windows.addObserver(platform::WorkspaceNotification::didLaunchApplication, sync);
 
     AppProfile& profile = Settings::shared().profile;
     if (options.swipe) profile.swipeStyle = *options.swipe == "scroll" ? SwipeStyle::scroll : SwipeStyle::drag;
@@ -164,6 +179,7 @@ int main(int argc, char** argv) {
     });
 
     ui::Tray tray;
+    instance.onShowRequest([&loop] { loop.async([] { OnboardingController::shared().show(); }); });
 
     // Ending on a signal: claim nothing more, let go of a held button, let running
     // gestures finish (they put the cursor back), then leave with 0.
@@ -185,6 +201,7 @@ int main(int argc, char** argv) {
     auto stop = [&] {
         if (stopping) return;
         stopping = true;
+        instance.release();  // a new start while gestures drain is a copy of its own
         events.releaseGrabs();
         KeyTap::shared().reset();  // ends a hold: button up, cursor back where it was
         stopClock.start();

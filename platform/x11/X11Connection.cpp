@@ -7,6 +7,9 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -102,14 +105,19 @@ Time Connection::serverTime() {
         Atom property;
     } wanted{ownWindow(), atom("_ZEMBRIN_TIME")};
     XChangeProperty(display_, wanted.window, wanted.property, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XFlush(display_);
+    auto matches = [](Display*, XEvent* e, XPointer arg) -> Bool {
+        const auto* w = reinterpret_cast<const Wanted*>(arg);
+        return e->type == PropertyNotify && e->xproperty.window == w->window && e->xproperty.atom == w->property;
+    };
+    // The answer comes within a round trip; a bounded wait all the same, so nothing can hang on it.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     XEvent event;
-    XIfEvent(
-        display_, &event,
-        [](Display*, XEvent* e, XPointer arg) -> Bool {
-            const auto* w = reinterpret_cast<const Wanted*>(arg);
-            return e->type == PropertyNotify && e->xproperty.window == w->window && e->xproperty.atom == w->property;
-        },
-        reinterpret_cast<XPointer>(&wanted));
+    while (!XCheckIfEvent(display_, &event, matches, reinterpret_cast<XPointer>(&wanted))) {
+        if (std::chrono::steady_clock::now() > end) return CurrentTime;
+        pollfd socket{ConnectionNumber(display_), POLLIN, 0};
+        poll(&socket, 1, 10);
+    }
     return event.xproperty.time;
 }
 

@@ -52,7 +52,7 @@ public:
 
     /// An unmapped window of our own (created on first use), which hears its property changes.
     Window ownWindow();
-    /// The server's time now, from a round trip.
+    /// The server's time now, from a round trip; CurrentTime (0) if the server does not answer.
     Time serverTime();
 
     /// Whether the XTest extension is present (XTest is the only way to post input).

@@ -120,6 +120,14 @@ void Events::syncGrabs() {
     if (want != None) grabPad(true, !was);
 }
 
+void Events::padWindowGone() {
+    // Its grabs went with it. X may give its id to the next window, even the next mirroring
+    // window: nothing counts as grabbed there until grabbed again.
+    grabPad(false);
+    padWindow_ = None;
+    syncGrabs();
+}
+
 void Events::releaseGrabs() {
     ended_ = true;
     enabled_ = false;  // and claim nothing more
@@ -160,7 +168,8 @@ void Events::grabPad(bool grab, bool newly) {
         for (unsigned long sym : claimedKeysyms) codes.push_back(XKeysymToKeycode(display_, sym));
         followKeysAlreadyDown(codes);
     }
-    grabChecked([&] {
+    const bool windowThere = grabChecked([&] {
+        if (grab && keys != root) XSelectInput(display_, keys, StructureNotifyMask);  // to hear of its end
         for (unsigned long sym : claimedKeysyms) {
             const KeyCode code = XKeysymToKeycode(display_, sym);
             if (!code) continue;
@@ -192,6 +201,10 @@ void Events::grabPad(bool grab, bool newly) {
         }
     });
     grabPointerDevices(grab);
+    if (grab && !windowThere) {  // gone before we could grab there: grabbed at the next change
+        grabPad(false);
+        padWindow_ = None;
+    }
 }
 
 std::vector<int> Events::physicalPointers() {
@@ -267,8 +280,10 @@ Time Events::serverNow(bool calibrate) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
     if (calibrate || !calibrated_) {
-        serverOffset_ = static_cast<long>(connection_.serverTime()) - local;
-        calibrated_ = true;
+        if (const Time server = connection_.serverTime(); server != CurrentTime) {
+            serverOffset_ = static_cast<long>(server) - local;
+            calibrated_ = true;
+        }
     }
     return static_cast<Time>(static_cast<uint32_t>(local + serverOffset_));
 }
@@ -277,19 +292,23 @@ bool Events::stale(Time time) {
     // The estimate costs nothing; only an event that looks old is checked with a round trip.
     auto age = [time](Time now) { return static_cast<int32_t>(static_cast<uint32_t>(now - time)); };
     const int32_t estimated = age(serverNow(false));
+    if (!calibrated_) return false;                 // no server time to compare with: act on it
     if (estimated < 0) serverOffset_ -= estimated;  // the server's clock runs ahead of the estimate
     if (estimated <= staleAfterMs) return false;
     return age(serverNow(true)) > staleAfterMs;
 }
 
-void Events::grabChecked(const std::function<void()>& grabs) {
+bool Events::grabChecked(const std::function<void()>& grabs) {
     // Each batch waits for its answers: a refusal must be seen now, on this connection.
+    bool windowGone = false;
     for (const XError& error : connection_.check(grabs)) {
+        windowGone = windowGone || (error.code == BadWindow && error.request == X_GrabKey);
         if (error.code != BadAccess || (error.request != X_GrabKey && error.request != X_GrabButton)) continue;
         auto what = grabRequests_.find(error.serial);
         reportConflict(what != grabRequests_.end() ? what->second : "a key");
     }
     grabRequests_.clear();
+    return !windowGone;
 }
 
 void Events::reportConflict(const std::string& name) {
@@ -325,6 +344,9 @@ void Events::onEvent(XEvent& event) {
             if (held != heldButtons_.end()) onButtonRelease(held->first.first, held->first.second);
             break;
         }
+        case DestroyNotify:
+            if (padGrabbed_ && event.xdestroywindow.window == padWindow_) padWindowGone();
+            break;
         case MappingNotify:
             if (event.xmapping.request == MappingModifier || event.xmapping.request == MappingKeyboard) {
                 XRefreshKeyboardMapping(&event.xmapping);

@@ -86,7 +86,10 @@ private:
     /// The server's time now, estimated from our clock; calibrated by a round trip when asked.
     Time serverNow(bool calibrate);
     /// Sends a batch of grabs and reports each key another program holds, once; a refusal is retried.
-    void grabChecked(const std::function<void()>& grabs);
+    /// False when a key grab's window no longer exists.
+    bool grabChecked(const std::function<void()>& grabs);
+    /// The window the pad keys were grabbed on has been destroyed.
+    void padWindowGone();
     void loadModifierMasks();
     void moveTo(platform::Point global);
 

@@ -137,7 +137,8 @@ const Windows::Identity& Windows::identity(Window window) {
     if (known != identities_.end()) return known->second;
     // Told of the window's end before anything about a new window that reuses its id: the
     // cached answer dies with the window. Asked before reading, so no end is missed in between.
-    XSelectInput(display_, window, StructureNotifyMask);
+    // Never our own window (whose id a stale active window may name): that would replace its mask.
+    if (window != connection_.ownWindow()) XSelectInput(display_, window, StructureNotifyMask);
     Identity id;
     XClassHint hint{};
     // A window that is gone, or has no class yet, is answered but not remembered.

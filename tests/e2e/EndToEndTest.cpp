@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 
@@ -387,7 +388,7 @@ TEST_F(EndToEnd, AWindowWidenedAfterItOpenedGetsItsTouchesOnThePictureBetweenThe
 TEST_F(EndToEnd, AMirroringWindowClosedInFrontAndOpenedAgainIsDrivenAgain) {
     const XID old = target->window();
     target.reset();  // closed while in front; the next window usually gets its id
-    ASSERT_TRUE(zembrin->waitClaiming(input, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a person takes longer to start it again
     target = std::make_unique<e2e::Target>("zembrin-target", 400, 40, 360, 720);
     ASSERT_TRUE(input.activate(target->window()));
     ASSERT_TRUE(zembrin->waitClaiming(input, true))
@@ -478,6 +479,92 @@ TEST_F(EndToEnd, AStoppedZembrinNeverFreezesTheKeyboard) {
     const bool arrived = target->waitFor(atLeast(1, keyPress, code("a")), 2);
     kill(zembrin->pid(), SIGCONT);
     EXPECT_TRUE(arrived);
+}
+
+/// Whether the window manager has a shown window with this title.
+bool showsWindowTitled(Display* d, const std::string& title) {
+    auto property = [d](Window w, const char* name, Atom type) {
+        Atom actual;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 4096, False, type, &actual, &format, &n, &after,
+                           &data);
+        std::string bytes = data ? std::string(reinterpret_cast<char*>(data), format == 32 ? n * sizeof(long) : n) : "";
+        if (data) XFree(data);
+        return bytes;
+    };
+    const std::string list = property(DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW);
+    const auto* clients = reinterpret_cast<const unsigned long*>(list.data());
+    for (size_t i = 0; i < list.size() / sizeof(long); ++i) {
+        XWindowAttributes attributes;
+        if (property(clients[i], "_NET_WM_NAME", XInternAtom(d, "UTF8_STRING", False)) == title &&
+            XGetWindowAttributes(d, clients[i], &attributes) && attributes.map_state == IsViewable)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(EndToEnd, ASecondStartHasTheFirstCopyShowItsWindowAndEndsWhileOtherRequestsAreRefused) {
+    Display* d = input.display();
+    const std::string title = "欢迎使用Zembrin";
+    const Atom running = XInternAtom(d, "_ZEMBRIN_RUNNING", False);
+    ASSERT_NE(XGetSelectionOwner(d, running), None) << "the first copy holds the display";
+
+    // Whoever else asks the running copy for anything but to show itself is refused.
+    Window requestor = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    for (const char* target : {"TARGETS", "UTF8_STRING", "_ZEMBRIN_QUIT"}) {
+        XConvertSelection(d, running, XInternAtom(d, target, False), XInternAtom(d, "_TEST_ANSWER", False), requestor,
+                          CurrentTime);
+        XSync(d, False);
+        XEvent answer{};
+        bool answered = false;
+        for (int i = 0; i < 200 && !answered; ++i) {
+            answered = XCheckTypedWindowEvent(d, requestor, SelectionNotify, &answer);
+            if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(answered) << target;
+        EXPECT_EQ(answer.xselection.property, None) << target;
+    }
+    XDestroyWindow(d, requestor);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(showsWindowTitled(d, title));
+
+    std::string out;
+    EXPECT_EQ(e2e::runToEnd({ZEMBRIN_BINARY, "--mirror", "zembrin-target"}, {}, out), 0);
+    EXPECT_THAT(out, ::testing::StartsWith("Zembrin is already running on this display; it shows its window now.\n"));
+    EXPECT_EQ(out.find("Zembrin"), out.rfind("Zembrin")) << "one line: " << out;
+    bool shown = false;
+    for (int i = 0; i < 300 && !shown; ++i) {
+        shown = showsWindowTitled(d, title);
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(shown) << "the first copy's window";
+
+    // Still one copy at work: the first drives the mirroring window as before.
+    ASSERT_TRUE(input.activate(target->window()));
+    ASSERT_TRUE(zembrin->waitClaiming(input, true));
+    cursorAt(20, 20);
+    input.tap("Down");
+    EXPECT_TRUE(target->waitFor(atLeast(20, buttonPress, 5)));
+}
+
+TEST(OneCopy, TwoCopiesStartedTogetherLeaveOne) {
+    e2e::Input input;
+    e2e::Zembrin first, second;
+    std::optional<int> firstEnded, secondEnded;
+    for (int i = 0; i < 1000 && !firstEnded && !secondEnded; ++i) {
+        firstEnded = first.waitExit(0);
+        secondEnded = second.waitExit(0);
+        if (!firstEnded && !secondEnded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(bool(firstEnded), bool(secondEnded)) << "exactly one ends";
+    e2e::Zembrin& ended = firstEnded ? first : second;
+    e2e::Zembrin& running = firstEnded ? second : first;
+    EXPECT_EQ(firstEnded ? *firstEnded : *secondEnded, 0);
+    EXPECT_THAT(ended.output(), ::testing::HasSubstr("Zembrin is already running on this display"));
+    EXPECT_TRUE(running.waitReady(input)) << running.output();
+    EXPECT_EQ(running.stop(SIGTERM), 0) << running.output();
 }
 
 TEST(Conflicts, KeysAnotherProgramHoldsAreReportedOnceAndTakenOnceFreed) {

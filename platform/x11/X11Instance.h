@@ -1,0 +1,39 @@
+// One copy of Zembrin per display. The first copy owns a selection on the
+// display; a later start finds it owned, asks the owner to show itself, and
+// ends. The owner answers that one request and refuses any other.
+#pragma once
+
+#include "platform/x11/X11Connection.h"  // Qt's headers before Xlib's macros
+
+#include <functional>
+
+namespace x11 {
+
+class Instance {
+public:
+    explicit Instance(Connection& connection);
+
+    enum class Claim {
+        first,     // this copy now owns the display
+        shown,     // another copy has it and is showing itself
+        noAnswer,  // another copy has it but did not answer (stopped or hung)
+    };
+    /// Takes the display for this copy, or asks the copy that has it to show itself.
+    Claim claim();
+    /// Runs, on the main thread, each time a later start asks this copy to show itself.
+    void onShowRequest(std::function<void()> handler) { showHandler_ = std::move(handler); }
+    /// Lets go of the display (the program is ending), so that a new start is not sent to this copy.
+    void release();
+
+private:
+    void onEvent(XEvent& event);
+
+    Connection& connection_;
+    Display* display_;
+    Atom selection_;
+    Atom show_;
+    bool owner_ = false;
+    std::function<void()> showHandler_;
+};
+
+}  // namespace x11
