@@ -46,6 +46,12 @@ Instance::Claim Instance::claim() {
     return Claim::noAnswer;
 }
 
+void Instance::onShowRequest(std::function<void()> handler) {
+    showHandler_ = std::move(handler);
+    if (asked_ && showHandler_) showHandler_();
+    asked_ = false;
+}
+
 void Instance::release() {
     if (!owner_) return;
     owner_ = false;
@@ -76,7 +82,11 @@ void Instance::onEvent(XEvent& event) {
                             reinterpret_cast<const unsigned char*>(""), 0);
         XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
     });  // a requestor gone meanwhile is no error of ours
-    if (accepted && showHandler_) showHandler_();
+    if (!accepted) return;
+    if (showHandler_)
+        showHandler_();
+    else
+        asked_ = true;  // asked while this copy was still starting
 }
 
 }  // namespace x11

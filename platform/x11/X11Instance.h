@@ -20,8 +20,9 @@ public:
     };
     /// Takes the display for this copy, or asks the copy that has it to show itself.
     Claim claim();
-    /// Runs, on the main thread, each time a later start asks this copy to show itself.
-    void onShowRequest(std::function<void()> handler) { showHandler_ = std::move(handler); }
+    /// Runs, on the main thread, each time a later start asks this copy to show itself (at once
+    /// when one asked before the handler was set).
+    void onShowRequest(std::function<void()> handler);
     /// Lets go of the display (the program is ending), so that a new start is not sent to this copy.
     void release();
 
@@ -33,6 +34,7 @@ private:
     Atom selection_;
     Atom show_;
     bool owner_ = false;
+    bool asked_ = false;  // asked before a handler was set
     std::function<void()> showHandler_;
 };
 

@@ -564,6 +564,14 @@ TEST(OneCopy, TwoCopiesStartedTogetherLeaveOne) {
     EXPECT_EQ(firstEnded ? *firstEnded : *secondEnded, 0);
     EXPECT_THAT(ended.output(), ::testing::HasSubstr("Zembrin is already running on this display"));
     EXPECT_TRUE(running.waitReady(input)) << running.output();
+    if (ended.output().find("it shows its window now") != std::string::npos) {
+        bool shown = false;  // asked while it was still starting: shown once it has started
+        for (int i = 0; i < 300 && !shown; ++i) {
+            shown = showsWindowTitled(input.display(), "欢迎使用Zembrin");
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(shown);
+    }
     EXPECT_EQ(running.stop(SIGTERM), 0) << running.output();
 }
 
