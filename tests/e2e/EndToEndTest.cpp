@@ -393,9 +393,9 @@ TEST_F(EndToEnd, AMirroringWindowClosedInFrontAndOpenedAgainIsDrivenAgain) {
     ASSERT_TRUE(input.activate(target->window()));
     ASSERT_TRUE(zembrin->waitClaiming(input, true))
         << "new window " << (target->window() == old ? "with" : "without") << " the old id";
-    input.moveTo(20, 20);
+    cursorAt(20, 20);
     input.tap("Down");
-    EXPECT_TRUE(target->waitFor(atLeast(20, buttonPress, 5)));
+    EXPECT_EQ(oneDrag().size(), 1u) << "the next episode";
     EXPECT_TRUE(only(target->received(), keyPress, code("Down")).empty());
 }
 
@@ -433,8 +433,8 @@ TEST_F(EndToEnd, OnceEndingNothingIsGrabbedAgainEvenByAWatchdogTickDuringTheDrai
     sleepUntil(tick - 0.1);
     input.tap("Down");
     kill(zembrin->pid(), SIGTERM);
-    ASSERT_TRUE(target->waitFor(atLeast(1, buttonPress, 5)));
-    sleepUntil(tick + 0.08);  // past the tick, the swipe still running
+    ASSERT_TRUE(target->waitFor(atLeast(1, buttonPress, 1)));  // the swipe's touch is down
+    sleepUntil(tick + 0.08);                                   // past the tick, the swipe still running
     input.tap("Down");
     EXPECT_TRUE(target->waitFor(atLeast(1, keyPress, code("Down")))) << "the key was grabbed again";
     EXPECT_EQ(zembrin->stop(SIGTERM), 0);
@@ -546,7 +546,7 @@ TEST_F(EndToEnd, ASecondStartHasTheFirstCopyShowItsWindowAndEndsWhileOtherReques
     ASSERT_TRUE(zembrin->waitClaiming(input, true));
     cursorAt(20, 20);
     input.tap("Down");
-    EXPECT_TRUE(target->waitFor(atLeast(20, buttonPress, 5)));
+    EXPECT_EQ(oneDrag().size(), 1u) << "the next episode";
 }
 
 TEST(OneCopy, TwoCopiesStartedTogetherLeaveOne) {
