@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Profiles.h"
+
 namespace zembrin::app {
 
 namespace {
@@ -70,6 +72,19 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                 return options;
             }
             options.autostart = value == "on";
+        } else if (takes("--profile", "a profile's name, e.g. --profile pixel7")) {
+            if (!ProfileFile::isName(value)) {
+                options.error =
+                    "--profile takes a profile's name (its file's name without .conf: letters, digits, "
+                    "'-', '_', '.'), not " +
+                    value;
+                return options;
+            }
+            options.profile = value;
+        } else if (a == "--dump-profile") {
+            options.dumpProfile = true;
+        } else if (a == "--show-points") {
+            options.showPoints = true;
         } else if (!options.error.empty()) {
             return options;
         } else if (a == "--") {
@@ -102,7 +117,7 @@ std::vector<std::string> withoutAutostart(const std::vector<std::string>& argume
         if (a.rfind("--autostart=", 0) == 0) continue;
         kept.push_back(a);
         // An option's value is kept whatever it says.
-        if ((a == "--mirror" || a == "--swipe" || a == "--phone-ratio") && i + 1 < arguments.size())
+        if ((a == "--mirror" || a == "--swipe" || a == "--phone-ratio" || a == "--profile") && i + 1 < arguments.size())
             kept.push_back(arguments[++i]);
     }
     return kept;
@@ -110,8 +125,9 @@ std::vector<std::string> withoutAutostart(const std::vector<std::string>& argume
 
 std::string usage() {
     return "Usage: zembrin [--mirror CLASS] [--swipe drag|scroll] [--phone-ratio W:H]\n"
-           "               [-- COMMAND [ARGUMENT...]]\n"
+           "               [--profile NAME] [--show-points] [-- COMMAND [ARGUMENT...]]\n"
            "       zembrin --autostart on|off [OPTIONS] [-- COMMAND [ARGUMENT...]]\n"
+           "       zembrin [--profile NAME] [--swipe drag|scroll] [--phone-ratio W:H] --dump-profile\n"
            "\n"
            "Turns the arrow keys, space, F and the mouse's side buttons into a remote\n"
            "control for a short-video app shown in a phone-mirroring window, while that\n"
@@ -130,6 +146,13 @@ std::string usage() {
            "                      mirroring window's own when Zembrin first sees it, which\n"
            "                      is the phone's as scrcpy opens it. Give it when the window\n"
            "                      was already resized, with black bars, before Zembrin ran.\n"
+           "  --profile NAME      use the profile in $XDG_CONFIG_HOME/zembrin/profiles/\n"
+           "                      NAME.conf (\"builtin\": the built-in one), and keep\n"
+           "                      using it; the menu's \"选择配置\" chooses too\n"
+           "  --show-points       mark where Zembrin touches the phone's picture (the\n"
+           "                      menu's \"显示触点\" switches this on and off)\n"
+           "  --dump-profile      print the profile in use as a profile file, then exit:\n"
+           "                      a starting point for one of your own\n"
            "  -- COMMAND ...      how \"打开手机镜像\" starts the mirroring program when it\n"
            "                      is not running; run as given, with no shell, with\n"
            "                      SDL_VIDEODRIVER=x11; default: scrcpy\n"
@@ -155,10 +178,13 @@ std::string usage() {
            "\n"
            "Files:\n"
            "  $XDG_CONFIG_HOME/zembrin/zembrin.ini          the settings (default ~/.config)\n"
+           "  $XDG_CONFIG_HOME/zembrin/profiles/NAME.conf   a profile, read again within a\n"
+           "                                                second of an edit\n"
            "  $XDG_CONFIG_HOME/autostart/zembrin.desktop    present while it starts at login\n"
            "\n"
            "Exit status: 0 on success, 1 when it cannot run (no X display, no XTest,\n"
-           "autostart entry not written), 2 for an unknown option.\n";
+           "autostart entry not written), 2 for an option not understood or a --profile\n"
+           "naming no file.\n";
 }
 
 }  // namespace zembrin::app

@@ -1,5 +1,6 @@
 // The command line: which window class is the mirroring program's, how to start
-// that program when it is not running, and how this run swipes.
+// that program when it is not running, how this run swipes, which profile it
+// uses and whether it shows the touch points.
 #pragma once
 
 #include <optional>
@@ -15,6 +16,12 @@ struct Options {
     std::optional<std::string> swipe;
     /// The phone picture's width ÷ height; nothing takes the window's own when it is first seen.
     std::optional<double> phoneRatio;
+    /// The profile to use, stored as the choice; nothing keeps the stored choice.
+    std::optional<std::string> profile;
+    /// Print the profile in use in the file format and exit.
+    bool dumpProfile = false;
+    /// Show the touch points over the mirroring window from the start.
+    bool showPoints = false;
     bool help = false;
     bool version = false;
     /// --autostart on|off: write or remove the autostart entry, then exit.

@@ -9,6 +9,7 @@
 #include "platform/qt/QtDefaults.h"
 #include "platform/qt/QtDisplays.h"
 #include "platform/qt/QtMainLoop.h"
+#include "platform/qt/QtProfileFiles.h"
 #include "platform/x11/NativeWindowCheck.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11Instance.h"
@@ -29,7 +30,9 @@
 #include "KeyTap.h"
 #include "Mirror.h"
 #include "Onboarding.h"
+#include "Profiles.h"
 #include "Settings.h"
+#include "TouchPoints.h"
 #include "app/Options.h"
 #include "ui/Tray.h"
 
@@ -54,6 +57,35 @@ void onSignal(int) {
     [[maybe_unused]] auto written = write(signalPipe[1], &byte, 1);
 }
 
+/// This run's command-line choices over a profile.
+zembrin::Profiles overrides(const zembrin::app::Options& options) {
+    zembrin::Profiles profiles;
+    if (options.swipe)
+        profiles.swipeStyle = *options.swipe == "scroll" ? zembrin::SwipeStyle::scroll : zembrin::SwipeStyle::drag;
+    if (options.phoneRatio) profiles.pictureAspect = *options.phoneRatio;
+    return profiles;
+}
+
+/// Prints the profile this run would use, in the file format, and what kept a file from being used.
+int dumpProfile(const zembrin::app::Options& options, qtplatform::ProfileFolder& folder) {
+    using namespace zembrin;
+    qtplatform::Defaults defaults;
+    const std::string name = options.profile.value_or(Profiles::storedChoice(defaults));
+    AppProfile profile = AppProfile::builtIn();
+    if (!name.empty() && name != Profiles::builtInName && ProfileFile::isName(name)) {
+        auto loaded = ProfileFile::load(folder, name);
+        if (loaded.profile)
+            profile = *loaded.profile;
+        else if (loaded.missing)
+            std::fprintf(stderr, "Zembrin: there is no profile file %s; this is the built-in profile.\n",
+                         folder.pathOf(name).c_str());
+        else
+            std::fprintf(stderr, "Zembrin: profile file %s; this is the built-in profile.\n", loaded.problem.c_str());
+    }
+    std::fputs(ProfileFile::format(overrides(options).withOverrides(profile)).c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +104,17 @@ int main(int argc, char** argv) {
         std::printf("zembrin %s\n", ZEMBRIN_VERSION);
         return 0;
     }
+    qtplatform::ProfileFolder profileFolder;
+    if (options.profile && *options.profile != Profiles::builtInName && !profileFolder.stamp(*options.profile)) {
+        std::string names;
+        for (const auto& name : profileFolder.names()) names += " " + name;
+        std::fprintf(stderr, "zembrin: there is no profile %s: %s does not exist. Profiles:%s%s\n",
+                     options.profile->c_str(), profileFolder.pathOf(*options.profile).c_str(),
+                     names.empty() ? " none yet; --dump-profile prints one to start from" : names.c_str(),
+                     names.empty() ? "" : " (and builtin)");
+        return 2;
+    }
+    if (options.dumpProfile) return dumpProfile(options, profileFolder);
 
     // Start at login: the entry runs this executable with the options it was given.
     std::vector<std::string> startCommand = app::withoutAutostart(arguments);
@@ -103,7 +146,12 @@ int main(int argc, char** argv) {
         return fail("the X server lacks XInput 2.1, which Zembrin needs to follow claimed keys.");
     // One copy per display: a second start has the first show its window, and ends.
     x11::Instance instance(*connection);
-    switch (instance.claim()) {
+    const auto claim = instance.claim();
+    if (claim != x11::Instance::Claim::first && (options.profile || options.showPoints))
+        std::printf(
+            "The running copy keeps its profile and touch points: choose them in its menu (\"选择配置\", "
+            "\"显示触点\").\n");
+    switch (claim) {
         case x11::Instance::Claim::first: break;
         case x11::Instance::Claim::shown:
             std::printf("Zembrin is already running on this display; it shows its window now.\n");
@@ -143,6 +191,7 @@ int main(int argc, char** argv) {
     ui::QtWindowing windowing;
     platform::Platform platform{events, windows, windows, windows, defaults, displays, loop, windowing};
     platform.loginItem = &autostart;
+    platform.profileFiles = &profileFolder;
     Context context(platform);
     ZembrinApp zembrin;
 
@@ -159,9 +208,13 @@ int main(int argc, char** argv) {
     windows.addObserver(platform::WorkspaceNotification::didActivateApplication, sync);
     windows.addObserver(platform::WorkspaceNotification::didLaunchApplication, sync);
 
-    AppProfile& profile = Settings::shared().profile;
-    if (options.swipe) profile.swipeStyle = *options.swipe == "scroll" ? SwipeStyle::scroll : SwipeStyle::drag;
-    if (options.phoneRatio) profile.pictureAspect = *options.phoneRatio;
+    // The command line's swipe and ratio lie over whichever profile is in use, also after a reload.
+    auto& profiles = Profiles::shared();
+    const Profiles given = overrides(options);
+    profiles.swipeStyle = given.swipeStyle;
+    profiles.pictureAspect = given.pictureAspect;
+    profiles.start(options.profile);
+    if (options.showPoints) TouchPoints::shared().shown = true;
 
     // A mirroring program that cannot be opened is reported once each time it is found missing.
     auto& mirror = MirrorState::shared();

@@ -292,6 +292,8 @@ public:
     virtual std::optional<StoredValue> objectForKey(const std::string& key) = 0;
     /// Stores a boolean under key, at once.
     virtual void setBool(bool value, const std::string& key) = 0;
+    /// Stores a text under key, at once.
+    virtual void setString(const std::string& value, const std::string& key) = 0;
     /// The boolean reading of key: stored value, else registered default, else false.
     bool boolForKey(const std::string& key) {
         auto value = objectForKey(key);
@@ -399,6 +401,9 @@ public:
     virtual ~Windowing() = default;
     /// Creates the console panel (hidden) with its content, at contentRect.
     virtual std::unique_ptr<PanelWindow> createConsolePanel(Rect contentRect) = 0;
+    /// Creates the touch-point overlay (hidden): drawn over the mirroring window, never focused, and
+    /// letting every click through to the window beneath. It draws the marks itself; fitting size is unused.
+    virtual std::unique_ptr<PanelWindow> createTouchOverlay(Rect contentRect) = 0;
     /// Creates the onboarding window (hidden); onAppear runs when its view first comes on screen.
     virtual std::unique_ptr<OnboardingWindow> createOnboardingWindow(Rect contentRect, const std::string& title,
                                                                      std::function<void()> onAppear) = 0;
@@ -420,6 +425,38 @@ public:
     virtual bool setEnabled(bool enabled) = 0;
 };
 
+// ------------------------------------------------------------ profile files
+
+/// What identifies one version of a file: any edit or replacement changes it.
+struct FileStamp {
+    int64_t modifiedNanos = 0;
+    int64_t size = 0;
+    uint64_t inode = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+/// A file's contents, or why there are none.
+struct FileRead {
+    enum class Outcome { ok, missing, unreadable };  // not "Status": Xlib defines that as a macro
+    Outcome outcome = Outcome::missing;
+    std::string bytes;   // ok: at most the limit asked for plus one byte
+    std::string reason;  // unreadable: the system's reason
+};
+
+/// The user's profiles: one file per profile, named after it, in one folder.
+class ProfileFiles {
+public:
+    virtual ~ProfileFiles() = default;
+    /// The file of the profile with this name, as shown to the user (whether or not it exists).
+    virtual std::string pathOf(const std::string& name) = 0;
+    /// The names of the profile files present, in no particular order.
+    virtual std::vector<std::string> names() = 0;
+    /// The current version of the file, or nothing when there is no such file.
+    virtual std::optional<FileStamp> stamp(const std::string& name) = 0;
+    /// Reads the file, never more than limit + 1 bytes.
+    virtual FileRead read(const std::string& name, std::size_t limit) = 0;
+};
+
 // -------------------------------------------------------------- the bundle
 
 /// Every service of one run, as the composition root chose them.
@@ -434,6 +471,8 @@ struct Platform {
     Windowing& windowing;
     /// Optional: without it, the program offers no start at login.
     LoginItem* loginItem = nullptr;
+    /// Optional: without it, only the built-in profile exists.
+    ProfileFiles* profileFiles = nullptr;
 };
 
 }  // namespace platform

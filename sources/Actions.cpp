@@ -7,6 +7,7 @@
 #include "Context.h"
 #include "Mirror.h"
 #include "Settings.h"
+#include "TouchPoints.h"
 
 namespace zembrin {
 
@@ -16,19 +17,8 @@ using platform::Rect;
 
 namespace {
 
-Point profilePoint(const Rect& frame, Point fraction) {
-    return {frame.minX() + fraction.x * frame.width(), frame.minY() + fraction.y * frame.height()};
-}
-
-/// A touch stays on the phone's picture, whatever the profile says: a touch on the
-/// black bars around it reaches no control.
-Point inside(const Rect& picture, Point p) {
-    return {std::clamp(p.x, picture.minX(), std::max(picture.minX(), picture.maxX() - 1)),
-            std::clamp(p.y, picture.minY(), std::max(picture.minY(), picture.maxY() - 1))};
-}
-
-/// Where a profile fraction touches the picture.
-Point touchPoint(const Rect& picture, Point fraction) { return inside(picture, profilePoint(picture, fraction)); }
+// Every touch point comes from Touch, which the touch-point overlay draws from too.
+using Touch::inside;
 
 /// The phone's picture and the copy of the mirroring app it belongs to, or nothing.
 struct Target {
@@ -93,7 +83,7 @@ void Actions::after(double seconds, std::function<void()> action) {
 void Actions::click(Point fraction) {
     auto mirror = target();
     if (!mirror) return;
-    Point p = touchPoint(mirror->picture, fraction);
+    Point p = Touch::at(mirror->picture, fraction);
     Point saved = cursorPosition();
     pressAt(MouseType::leftDown, p);
     after(0.05, [this, p, saved] {
@@ -133,7 +123,7 @@ void Actions::swipe(double direction) {
         // Scroll events go to the window under the cursor: park it inside unless it
         // already is (the outermost point-wide border does not count as inside).
         run->saved = cursor;
-        os().events.warpCursor({picture.midX(), picture.minY() + 0.55 * picture.height()});
+        os().events.warpCursor(Touch::scrollPark(picture));
     }
     swiping = true;
     lastSwipe = now;
@@ -144,12 +134,9 @@ void Actions::swipe(double direction) {
         swipeStep(run);
         return;
     }
-    // The finger moving up starts at the profile's point; moving down, at its mirror image.
-    Point start = profile.swipeStart;
-    if (sign > 0) start.y = 1 - start.y;
-    run->from = touchPoint(picture, start);
-    run->to =
-        inside(picture, {run->from.x, run->from.y + (sign > 0 ? 1 : -1) * profile.swipeTravel * picture.height()});
+    const Touch::Path path = Touch::swipe(profile, picture, direction);
+    run->from = path.from;
+    run->to = path.to;
     run->at = run->from;
     pressAt(MouseType::leftDown, run->from);
     after(profile.stepInterval, [this, run] { dragSwipeStep(run); });
@@ -205,10 +192,9 @@ void Actions::seek(double direction) {
     auto run = std::make_shared<SeekRun>();
     run->picture = picture;
     run->mirror = mirror->pid;
-    run->dx = (profile.barRight - profile.barLeft) * picture.width() * profile.seekSeconds / profile.episodeSecs;
-    run->start = touchPoint(picture, {0.5, profile.barY});
+    run->dx = Touch::seekSpan(profile, picture) * direction;
+    run->start = Touch::seek(profile, picture, direction).from;
     run->saved = cursorPosition();
-    run->dx = run->dx * direction;
     pressAt(MouseType::leftDown, run->start);
     after(0.12, [this, run] { dragStep(run); });
 }
@@ -247,7 +233,7 @@ void Actions::holdStart() {
     if (holding) return;
     auto mirror = target();
     if (!mirror) return;
-    Point p = touchPoint(mirror->picture, Settings::shared().profile.holdPoint);
+    Point p = Touch::at(mirror->picture, Settings::shared().profile.holdPoint);
     holding = true;
     holdRestore = cursorPosition();
     pressAt(MouseType::leftDown, p);

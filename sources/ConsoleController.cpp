@@ -5,6 +5,7 @@
 #include "Context.h"
 #include "Mirror.h"
 #include "Settings.h"
+#include "TouchPoints.h"
 
 namespace zembrin {
 
@@ -26,6 +27,7 @@ void ConsoleController::frontChanged(bool front) {
     }
     if (!front) {
         if (panel) panel->orderOut();
+        TouchPoints::shared().hide();
         return;
     }
     model->active = true;
@@ -38,6 +40,8 @@ void ConsoleController::frontChanged(bool front) {
 }
 
 void ConsoleController::reposition() {
+    // The touch-point overlay follows the window on the same ticks.
+    TouchPoints::shared().reposition();
     if (!panel) return;
     auto hide = [this] { panel->orderOut(); };
     if (!Settings::shared().showConsole) return hide();

@@ -1,7 +1,11 @@
+#include <algorithm>
+
 #include "App.h"
 #include "Context.h"
 #include "Onboarding.h"
+#include "Profiles.h"
 #include "Settings.h"
+#include "TouchPoints.h"
 
 namespace zembrin::MenuContent {
 
@@ -59,6 +63,29 @@ std::vector<MenuItem> build() {
     app.kind = MenuItem::Kind::text;
     app.label = "当前 App：" + Settings::shared().profile.name;
     items.push_back(std::move(app));
+
+    // The profiles as they are on disk now: the menu is built afresh each time it opens.
+    MenuItem profiles;
+    profiles.kind = MenuItem::Kind::picker;
+    profiles.label = "选择配置";
+    const auto names = Profiles::shared().available();
+    for (const auto& name : names)
+        profiles.choices.push_back(name == Profiles::builtInName ? std::string("内置配置") : name);
+    profiles.selected = [names] {
+        auto it = std::find(names.begin(), names.end(), Profiles::shared().chosen());
+        return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+    };
+    profiles.select = [names](int choice) {
+        if (choice >= 0 && choice < static_cast<int>(names.size())) Profiles::shared().choose(names[choice]);
+    };
+    items.push_back(std::move(profiles));
+
+    MenuItem points;
+    points.kind = MenuItem::Kind::toggle;
+    points.label = "显示触点";
+    points.isOn = [] { return TouchPoints::shared().shown.get(); };
+    points.setOn = [](bool on) { TouchPoints::shared().show(on); };
+    items.push_back(std::move(points));
     items.push_back(separator());
 
     items.push_back(button("打开手机镜像", Permissions::openMirroring));

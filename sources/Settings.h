@@ -68,7 +68,8 @@ public:
     const double longPress = 0.3;
     const int64_t mouseNextButton = 3;
     const int64_t mousePrevButton = 4;
-    /// Set at creation and never changed by the program (tests may swap in another).
+    /// The profile in use: the built-in one until Profiles puts the chosen one in use, which it
+    /// announces as a change of the store (tests may swap in another).
     AppProfile profile = AppProfile::builtIn();
 };
 

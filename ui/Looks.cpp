@@ -1,6 +1,10 @@
 #include "Looks.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "TouchPoints.h"
 
 namespace zembrin::ui {
 
@@ -87,6 +91,65 @@ OnboardingLook onboardingLook(int step, bool mirrorMissing) {
             break;
     }
     return look;
+}
+
+// ---------------------------------------------------------- touch points
+
+namespace {
+using platform::Point;
+
+/// The centre of the pixel a touch at p lands on: the pointer goes to the nearest whole pixel.
+Point pixel(Point p) { return {std::round(p.x) + 0.5, std::round(p.y) + 0.5}; }
+
+std::string seconds(double value) {
+    std::array<char, 32> buffer{};
+    auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return (error == std::errc() ? std::string(buffer.data(), end) : std::string("?")) + "秒";
+}
+}  // namespace
+
+std::vector<TouchMarkLook> touchPointsLook(const AppProfile& profile, const platform::Rect& picture) {
+    using Shape = TouchMarkLook::Shape;
+    using Hue = TouchMarkLook::Hue;
+    using Side = TouchMarkLook::Side;
+    const Touch::Marks m = Touch::marks(profile, picture);
+    // Labels go below a point in the upper part of the picture and above it lower down, so they stay on it.
+    auto side = [&](Point p) { return p.y > picture.minY() + 0.75 * picture.height() ? Side::above : Side::below; };
+    auto spot = [&](Point p, std::string label) {
+        const Point c = pixel(p);
+        const Side s = side(c);
+        return TouchMarkLook{
+            Shape::spot, Hue::touch, c, c, std::move(label), {c.x, c.y + (s == Side::below ? 14 : -14)}, s};
+    };
+    auto arrow = [&](Hue hue, const Touch::Path& path, std::string label, Point labelAt, Side s) {
+        return TouchMarkLook{Shape::arrow, hue, pixel(path.from), pixel(path.to), std::move(label), labelAt, s};
+    };
+
+    std::vector<TouchMarkLook> marks;
+    marks.push_back(spot(m.play, "播放/暂停"));
+    marks.push_back(spot(m.clean, "清屏"));
+    marks.push_back(spot(m.hold, "长按倍速"));
+
+    const Point left = pixel(m.barLeft), right = pixel(m.barRight);
+    marks.push_back({Shape::line, Hue::bar, left, right, "进度条", {left.x, left.y - 16}, Side::above});
+    const Point seekFrom = pixel(m.seekForward.from);
+    marks.push_back(arrow(Hue::seek, m.seekBack, "-" + seconds(profile.seekSeconds),
+                          {pixel(m.seekBack.to).x, seekFrom.y + 12}, Side::below));
+    marks.push_back(arrow(Hue::seek, m.seekForward, "+" + seconds(profile.seekSeconds),
+                          {pixel(m.seekForward.to).x, seekFrom.y + 12}, Side::below));
+
+    if (profile.swipeStyle == SwipeStyle::drag) {
+        // Each label beside where its finger lands.
+        for (const auto& [path, label] : {std::pair{m.next, "下一集"}, std::pair{m.previous, "上一集"}}) {
+            const Point from = pixel(path.from);
+            marks.push_back(arrow(Hue::swipe, path, label, {from.x + 12, from.y}, Side::beside));
+        }
+    } else {
+        TouchMarkLook wheel = spot(m.scroll, "滚轮翻集");
+        wheel.hue = Hue::swipe;
+        marks.push_back(wheel);
+    }
+    return marks;
 }
 
 }  // namespace zembrin::ui

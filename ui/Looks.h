@@ -5,9 +5,11 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "Console.h"
 #include "Settings.h"
+#include "platform/Platform.h"
 
 namespace zembrin::ui {
 
@@ -120,5 +122,34 @@ struct OnboardingLook {
 
 /// The page for a step from 0 to 3 (clamped); mirrorMissing: opening the mirroring program found nothing.
 OnboardingLook onboardingLook(int step, bool mirrorMissing = false);
+
+// ---------------------------------------------------------- touch points
+
+struct TouchMarkLook {
+    enum class Shape {
+        spot,   // a ring around the point a click or a press touches
+        line,   // the progress bar as the profile places it
+        arrow,  // a finger's way: a dot where it lands, a head where it lifts
+    };
+    enum class Hue { touch, bar, seek, swipe };
+    /// Where the label sits against `labelAt`: centred across it with its top edge there (below)
+    /// or its bottom edge there (above), or with its left edge there, centred up and down (beside).
+    /// The painter keeps it on the picture.
+    enum class Side { below, above, beside };
+
+    Shape shape = Shape::spot;
+    Hue hue = Hue::touch;
+    platform::Point at;  // spot: its centre; line and arrow: where it starts
+    platform::Point to;  // line and arrow: where it ends
+    std::string label;
+    platform::Point labelAt;
+    Side side = Side::below;
+    friend bool operator==(const TouchMarkLook&, const TouchMarkLook&) = default;
+};
+
+/// The marks over the phone's picture (in the overlay's coordinates), each centred on the
+/// pixel its touch lands on: play, clear screen, hold, the bar with one seek either way,
+/// and the swipe's path both ways (or, for scroll swipes, where the wheel turns).
+std::vector<TouchMarkLook> touchPointsLook(const AppProfile& profile, const platform::Rect& picture);
 
 }  // namespace zembrin::ui

@@ -10,11 +10,16 @@
 #include "Onboarding.h"
 #include "OnboardingWindow.h"
 #include "Settings.h"
+#include "TouchOverlay.h"
 
 namespace zembrin::ui {
 
 std::unique_ptr<platform::PanelWindow> QtWindowing::createConsolePanel(platform::Rect contentRect) {
     return std::make_unique<ConsolePanel>(contentRect, new ConsoleView());
+}
+
+std::unique_ptr<platform::PanelWindow> QtWindowing::createTouchOverlay(platform::Rect contentRect) {
+    return std::make_unique<TouchOverlay>(contentRect);
 }
 
 std::unique_ptr<platform::OnboardingWindow> QtWindowing::createOnboardingWindow(platform::Rect contentRect,

@@ -10,6 +10,7 @@
 // Xlib last: its macros (None, Bool, Status …) clash with Qt's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 namespace zembrin::ui::X11Desktop {
 
@@ -169,6 +170,16 @@ std::optional<QColor> trayForeground() {
 void watchTray(QObject* owner, std::function<void()> changed) {
     if (!display() || !owner) return;
     qApp->installNativeEventFilter(new TrayWatch(owner, std::move(changed)));
+}
+
+void passInput(QWidget* window) {
+    Display* dpy = display();
+    if (!dpy || !window || !window->internalWinId()) return;
+    int event = 0, error = 0;
+    if (!XShapeQueryExtension(dpy, &event, &error)) return;
+    XShapeCombineRectangles(dpy, static_cast<Window>(window->internalWinId()), ShapeInput, 0, 0, nullptr, 0, ShapeSet,
+                            Unsorted);
+    XFlush(dpy);
 }
 
 }  // namespace zembrin::ui::X11Desktop

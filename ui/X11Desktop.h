@@ -15,6 +15,8 @@ namespace zembrin::ui::X11Desktop {
 bool active();
 /// Whether a compositing manager runs, so translucent windows show what lies behind.
 bool compositing();
+/// Makes the window let every pointer event through to whatever lies under it (an empty input shape).
+void passInput(QWidget* window);
 /// Asks the compositor to blur what lies behind the window (honoured by KWin; ignored elsewhere).
 void requestBlurBehind(QWidget* window);
 /// Keeps an override-redirect window above every window raised after it, while it is shown.

@@ -147,9 +147,15 @@ std::optional<platform::StoredValue> Defaults::objectForKey(const std::string& k
     return std::nullopt;
 }
 
-void Defaults::setBool(bool value, const std::string& key) {
+void Defaults::setBool(bool value, const std::string& key) { write(QString::fromStdString(key), value); }
+
+void Defaults::setString(const std::string& value, const std::string& key) {
+    write(QString::fromStdString(key), QString::fromStdString(value));
+}
+
+void Defaults::write(const QString& key, const QVariant& value) {
     if (!settings_) return;
-    settings_->setValue(QString::fromStdString(key), value);
+    settings_->setValue(key, value);
     settings_->sync();
     if (settings_->status() != QSettings::NoError && !writeFailureReported_) {
         writeFailureReported_ = true;

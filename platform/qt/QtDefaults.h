@@ -23,6 +23,7 @@ public:
     void registerDefaults(const std::map<std::string, bool>& defaults) override;
     std::optional<platform::StoredValue> objectForKey(const std::string& key) override;
     void setBool(bool value, const std::string& key) override;
+    void setString(const std::string& value, const std::string& key) override;
 
     /// Where a corrupt file was moved, if one was.
     const QString& movedAside() const { return movedAside_; }
@@ -30,6 +31,8 @@ public:
 private:
     /// Whether the file reads as INI text: UTF-8, every line blank, a comment, a [section] or key=value.
     static bool looksValid(const QString& path);
+    /// Stores one value at once; a failed write is reported once.
+    void write(const QString& key, const QVariant& value);
     void say(const QString& message);
 
     QString path_;

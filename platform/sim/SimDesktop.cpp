@@ -19,7 +19,7 @@ public:
     bool valid = true;
 };
 
-SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, *this} {
+SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, *this, this} {
     // One 1440 × 900 display with a 25-point menu bar, as a plain laptop has.
     displays_ = {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}};
     mainDisplay_ = 0;
@@ -452,6 +452,8 @@ void SimDesktop::setBool(bool value, const std::string& key) {
     writes_.emplace_back(key, value);
 }
 
+void SimDesktop::setString(const std::string& value, const std::string& key) { persisted_[key] = value; }
+
 std::optional<StoredValue> SimDesktop::storedDefault(const std::string& key) const {
     auto it = persisted_.find(key);
     if (it == persisted_.end()) return std::nullopt;
@@ -515,6 +517,14 @@ std::unique_ptr<PanelWindow> SimDesktop::createConsolePanel(Rect contentRect) {
     return std::make_unique<SimPanel>(record);
 }
 
+std::unique_ptr<PanelWindow> SimDesktop::createTouchOverlay(Rect contentRect) {
+    auto record = std::make_shared<PanelRecord>();
+    record->frame = contentRect;
+    record->createdWith = contentRect;
+    overlays_.push_back(record);
+    return std::make_unique<SimPanel>(record);
+}
+
 std::unique_ptr<OnboardingWindow> SimDesktop::createOnboardingWindow(Rect contentRect, const std::string& title,
                                                                      std::function<void()> onAppear) {
     auto record = std::make_shared<OnboardingRecord>();
@@ -533,6 +543,34 @@ void SimDesktop::closeOnboardingWindow() {
 }
 
 // -------------------------------------------------------------------- run
+
+// ---------------------------------------------------------- profile files
+
+void SimDesktop::writeProfileFile(const std::string& name, std::string bytes) {
+    auto& file = profileFiles_[name];
+    file.bytes = std::move(bytes);
+    file.version = ++profileVersions_;
+}
+
+std::vector<std::string> SimDesktop::names() {
+    std::vector<std::string> names;
+    for (const auto& entry : profileFiles_) names.push_back(entry.first);
+    return names;
+}
+
+std::optional<platform::FileStamp> SimDesktop::stamp(const std::string& name) {
+    auto it = profileFiles_.find(name);
+    if (it == profileFiles_.end()) return std::nullopt;
+    return platform::FileStamp{it->second.version, static_cast<int64_t>(it->second.bytes.size()), 1};
+}
+
+platform::FileRead SimDesktop::read(const std::string& name, std::size_t limit) {
+    ++profileReads_;
+    auto it = profileFiles_.find(name);
+    if (it == profileFiles_.end()) return {};
+    if (it->second.unreadable) return {platform::FileRead::Outcome::unreadable, "", "Permission denied"};
+    return {platform::FileRead::Outcome::ok, it->second.bytes.substr(0, limit + 1), ""};
+}
 
 void SimDesktop::endProgram() {
     queue_.clear();

@@ -85,7 +85,8 @@ class SimDesktop final : public platform::EventServices,
                          public platform::DefaultsStore,
                          public platform::Displays,
                          public platform::MainLoop,
-                         public platform::Windowing {
+                         public platform::Windowing,
+                         public platform::ProfileFiles {
 public:
     SimDesktop();
     ~SimDesktop() override;
@@ -190,7 +191,20 @@ public:
     /// Every setBool the program made, in order.
     const std::vector<std::pair<std::string, bool>>& defaultsWrites() const { return writes_; }
 
+    // ------------------------------------------------------ profile files
+    /// The folder the simulated profile files live in, for messages.
+    static constexpr const char* profileFolder = "/sim/profiles/";
+    /// Writes (or overwrites) a profile file: a new version, whatever its text.
+    void writeProfileFile(const std::string& name, std::string bytes);
+    void removeProfileFile(const std::string& name) { profileFiles_.erase(name); }
+    /// The file is there but cannot be read (a permission or a device error).
+    void makeProfileFileUnreadable(const std::string& name) { profileFiles_[name].unreadable = true; }
+    /// How often the program read a profile file.
+    int profileReads() const { return profileReads_; }
+
     // ---------------------------------------------------------- windowing
+    /// The touch-point overlay, once the program created it (nullptr before).
+    PanelRecord* overlay() { return overlays_.empty() ? nullptr : overlays_.back().get(); }
     /// The console panel, once the program created it (nullptr before).
     PanelRecord* panel() { return panels_.empty() ? nullptr : panels_.back().get(); }
     int panelsCreated() const { return static_cast<int>(panels_.size()); }
@@ -239,6 +253,7 @@ public:
     void registerDefaults(const std::map<std::string, bool>& defaults) override;
     std::optional<platform::StoredValue> objectForKey(const std::string& key) override;
     void setBool(bool value, const std::string& key) override;
+    void setString(const std::string& value, const std::string& key) override;
 
     std::vector<platform::Display> screens() override { return displays_; }
     std::optional<platform::Display> mainScreen() override;
@@ -250,10 +265,16 @@ public:
     std::shared_ptr<platform::RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) override;
 
     std::unique_ptr<platform::PanelWindow> createConsolePanel(Rect contentRect) override;
+    std::unique_ptr<platform::PanelWindow> createTouchOverlay(Rect contentRect) override;
     std::unique_ptr<platform::OnboardingWindow> createOnboardingWindow(Rect contentRect, const std::string& title,
                                                                        std::function<void()> onAppear) override;
     void activateApplication() override { ++activations_; }
     void terminateApplication() override { ++terminations_; }
+
+    std::string pathOf(const std::string& name) override { return profileFolder + name + ".conf"; }
+    std::vector<std::string> names() override;
+    std::optional<platform::FileStamp> stamp(const std::string& name) override;
+    platform::FileRead read(const std::string& name, std::size_t limit) override;
 
 private:
     struct App {
@@ -325,6 +346,7 @@ private:
     std::optional<std::size_t> mainDisplay_;
 
     std::vector<std::shared_ptr<PanelRecord>> panels_;
+    std::vector<std::shared_ptr<PanelRecord>> overlays_;
     std::vector<std::shared_ptr<OnboardingRecord>> onboarding_;
     int activations_ = 0;
     int terminations_ = 0;
@@ -332,6 +354,15 @@ private:
     std::map<std::string, platform::StoredValue> persisted_;
     std::map<std::string, bool> registered_;
     std::vector<std::pair<std::string, bool>> writes_;
+
+    struct ProfileFile {
+        std::string bytes;
+        int64_t version = 0;
+        bool unreadable = false;
+    };
+    std::map<std::string, ProfileFile> profileFiles_;
+    int64_t profileVersions_ = 0;
+    int profileReads_ = 0;
 };
 
 }  // namespace sim

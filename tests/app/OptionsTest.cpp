@@ -9,11 +9,14 @@ namespace {
 struct Case {
     const char* name;
     std::vector<std::string> arguments;
-    std::string error;  // a part of the message; empty: understood
+    std::string error = {};  // a part of the message; empty: understood
     std::optional<std::string> swipe = std::nullopt;
     std::optional<double> ratio = std::nullopt;
     std::string mirrorClass = "scrcpy";
     std::vector<std::string> command{"scrcpy"};
+    std::optional<std::string> profile = std::nullopt;
+    bool dumpProfile = false;
+    bool showPoints = false;
 };
 
 class OptionsTest : public ::testing::TestWithParam<Case> {};
@@ -33,28 +36,42 @@ TEST_P(OptionsTest, Parses) {
     }
     EXPECT_EQ(o.mirrorClass, c.mirrorClass);
     EXPECT_EQ(o.mirrorCommand, c.command);
+    EXPECT_EQ(o.profile, c.profile);
+    EXPECT_EQ(o.dumpProfile, c.dumpProfile);
+    EXPECT_EQ(o.showPoints, c.showPoints);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, OptionsTest,
-                         ::testing::Values(Case{"nothing", {}, ""}, Case{"swipe_drag", {"--swipe", "drag"}, "", "drag"},
-                                           Case{"swipe_scroll_joined", {"--swipe=scroll"}, "", "scroll"},
-                                           Case{"swipe_other", {"--swipe", "wheel"}, "--swipe takes drag or scroll"},
-                                           Case{"swipe_missing", {"--swipe"}, "--swipe needs"},
-                                           Case{"swipe_empty", {"--swipe="}, "--swipe needs"},
-                                           Case{"ratio", {"--phone-ratio", "9:19.5"}, "", std::nullopt, 9 / 19.5},
-                                           Case{"ratio_by_x", {"--phone-ratio=1080x2400"}, "", std::nullopt, 0.45},
-                                           Case{"ratio_zero", {"--phone-ratio", "0:20"}, "positive numbers"},
-                                           Case{"ratio_words", {"--phone-ratio", "tall"}, "positive numbers"},
-                                           Case{"ratio_nan", {"--phone-ratio", "nan:2"}, "positive numbers"},
-                                           Case{"mirror_and_command",
-                                                {"--mirror", "other", "--", "other-mirror", "--swipe", "scroll"},
-                                                "",
-                                                std::nullopt,
-                                                std::nullopt,
-                                                "other",
-                                                {"other-mirror", "--swipe", "scroll"}},
-                                           Case{"unknown", {"--fast"}, "unknown option --fast"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsTest,
+    ::testing::Values(
+        Case{"nothing", {}, ""}, Case{"swipe_drag", {"--swipe", "drag"}, "", "drag"},
+        Case{"swipe_scroll_joined", {"--swipe=scroll"}, "", "scroll"},
+        Case{"swipe_other", {"--swipe", "wheel"}, "--swipe takes drag or scroll"},
+        Case{"swipe_missing", {"--swipe"}, "--swipe needs"}, Case{"swipe_empty", {"--swipe="}, "--swipe needs"},
+        Case{"ratio", {"--phone-ratio", "9:19.5"}, "", std::nullopt, 9 / 19.5},
+        Case{"ratio_by_x", {"--phone-ratio=1080x2400"}, "", std::nullopt, 0.45},
+        Case{"ratio_zero", {"--phone-ratio", "0:20"}, "positive numbers"},
+        Case{"ratio_words", {"--phone-ratio", "tall"}, "positive numbers"},
+        Case{"ratio_nan", {"--phone-ratio", "nan:2"}, "positive numbers"},
+        Case{"mirror_and_command",
+             {"--mirror", "other", "--", "other-mirror", "--swipe", "scroll"},
+             "",
+             std::nullopt,
+             std::nullopt,
+             "other",
+             {"other-mirror", "--swipe", "scroll"}},
+        Case{"unknown", {"--fast"}, "unknown option --fast"},
+        Case{.name = "profile", .arguments = {"--profile", "pixel7"}, .profile = "pixel7"},
+        Case{.name = "profile_joined_chinese", .arguments = {"--profile=红果-平板"}, .profile = "红果-平板"},
+        Case{.name = "profile_path", .arguments = {"--profile", "../zembrin"}, .error = "not ../zembrin"},
+        Case{.name = "profile_missing", .arguments = {"--profile"}, .error = "--profile needs"},
+        Case{.name = "dump_with_profile_and_swipe",
+             .arguments = {"--profile", "builtin", "--swipe", "scroll", "--dump-profile"},
+             .swipe = "scroll",
+             .profile = "builtin",
+             .dumpProfile = true},
+        Case{.name = "show_points", .arguments = {"--show-points"}, .showPoints = true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Autostart, OnOrOffAndTheOptionsAnEntryPassesOn) {
     EXPECT_EQ(parseOptions({"--autostart", "on"}).autostart, true);

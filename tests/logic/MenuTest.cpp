@@ -37,6 +37,8 @@ TEST_F(MenuTest, ItemsInOrderWithAndWithoutThePermission) {
         {Kind::toggle, "控制台里显示 ⌘ 系统快捷键"},
         {Kind::separator, ""},
         {Kind::text, "当前 App：红果短剧"},
+        {Kind::picker, "选择配置"},
+        {Kind::toggle, "显示触点"},
         {Kind::separator, ""},
         {Kind::button, "打开手机镜像"},
         {Kind::button, "首次使用引导…"},

@@ -1,6 +1,6 @@
 // The tray menu as built from the menu content: item kinds, labels, check marks,
 // the side picker, the quit shortcut, and the check marks following changes made
-// elsewhere (the hotkey). Runs offscreen, where no tray host exists.
+// elsewhere (the hotkey), the profile picker. Runs offscreen, where no tray host exists.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QAction>
@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 
 #include "Context.h"
+#include "Profiles.h"
 #include "Settings.h"
+#include "TouchPoints.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/xdg/Autostart.h"
 #include "ui/Tray.h"
@@ -63,10 +65,10 @@ TEST_F(TrayTest, MenuItemsBecomeActionsBoundToTheSwitches) {
     QMenu& menu = tray.menu();
     QStringList labels;
     for (QAction* action : menu.actions()) labels << (action->isSeparator() ? "—" : action->text());
-    EXPECT_THAT(
-        labels.join("|").toStdString(),
-        ::testing::StrEq("启用快捷键    ⌃⌥M|显示控制台|控制台位置|控制台里显示 ⌘ 系统快捷键|—|当前 App：红果短剧|—|"
-                         "打开手机镜像|首次使用引导…|—|退出Zembrin"));
+    EXPECT_THAT(labels.join("|").toStdString(),
+                ::testing::StrEq(
+                    "启用快捷键    ⌃⌥M|显示控制台|控制台位置|控制台里显示 ⌘ 系统快捷键|—|当前 App：红果短剧|选择配置|"
+                    "显示触点|—|打开手机镜像|首次使用引导…|—|退出Zembrin"));
     EXPECT_FALSE(find(menu, "当前 App：红果短剧")->isEnabled());
     EXPECT_EQ(find(menu, "退出Zembrin")->shortcut(), QKeySequence("Ctrl+Q"));
 
@@ -84,6 +86,27 @@ TEST_F(TrayTest, MenuItemsBecomeActionsBoundToTheSwitches) {
     EXPECT_TRUE(side->actions()[0]->isChecked());  // 镜像窗口右侧: dockLeft false by default
     side->actions()[1]->trigger();
     EXPECT_TRUE(zembrin::Settings::shared().dockLeft.get());
+}
+
+TEST_F(TrayTest, TheProfilePickerListsTheFilesAndTheLineFollowsTheChoice) {
+    desk.writeProfileFile("pixel7", "name = 红果 Pixel\n");
+    zembrin::Profiles::shared().start();
+    zembrin::ui::Tray tray;
+    QMenu* picker = find(tray.menu(), "选择配置")->menu();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->actions().size(), 2);
+    EXPECT_EQ(picker->actions()[0]->text(), "内置配置");
+    EXPECT_TRUE(picker->actions()[0]->isChecked());
+    picker->actions()[1]->trigger();
+    QApplication::processEvents();  // the menu is rebuilt once the profile has changed
+    EXPECT_TRUE(find(tray.menu(), "当前 App：红果 Pixel"));
+    EXPECT_TRUE(find(tray.menu(), "选择配置")->menu()->actions()[1]->isChecked());
+
+    QAction* points = find(tray.menu(), "显示触点");
+    ASSERT_TRUE(points && points->isCheckable());
+    EXPECT_FALSE(points->isChecked());
+    points->trigger();
+    EXPECT_TRUE(zembrin::TouchPoints::shared().shown.get());
 }
 
 TEST_F(TrayTest, CheckMarksFollowChangesMadeElsewhereAndTheMissingPermissionComesFirst) {
