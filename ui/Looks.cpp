@@ -139,10 +139,12 @@ std::vector<TouchMarkLook> touchPointsLook(const AppProfile& profile, const plat
                           {pixel(m.seekForward.to).x, seekFrom.y + 12}, Side::below));
 
     if (profile.swipeStyle == SwipeStyle::drag) {
-        // Each label beside where its finger lands.
-        for (const auto& [path, label] : {std::pair{m.next, "下一集"}, std::pair{m.previous, "上一集"}}) {
-            const Point from = pixel(path.from);
-            marks.push_back(arrow(Hue::swipe, path, label, {from.x + 12, from.y}, Side::beside));
+        // Each label beside its arrow's head, with the way the finger goes: the two
+        // paths often lie on one line, the previous episode's the mirror of the next one's.
+        for (const auto& [path, name] : {std::pair{m.next, "下一集"}, std::pair{m.previous, "上一集"}}) {
+            const Point to = pixel(path.to);
+            const std::string label = std::string(name) + (path.to.y < path.from.y ? " ↑" : " ↓");
+            marks.push_back(arrow(Hue::swipe, path, label, {to.x + 12, to.y}, Side::beside));
         }
     } else {
         TouchMarkLook wheel = spot(m.scroll, "滚轮翻集");

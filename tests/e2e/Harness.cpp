@@ -383,7 +383,8 @@ bool Input::keyGrabbedByOthers(const char* name, unsigned modifiers, XID window)
 
 // ----------------------------------------------------------------- Zembrin
 
-Zembrin::Zembrin(const std::vector<std::string>& extraArguments, const std::vector<std::string>& settings) {
+Zembrin::Zembrin(const std::vector<std::string>& extraArguments, const std::vector<std::string>& settings,
+                 const std::vector<std::pair<std::string, std::string>>& files) {
     char pattern[] = "/tmp/zembrin-e2e-XXXXXX";
     config_ = mkdtemp(pattern);
     std::filesystem::create_directories(config_ + "/zembrin");
@@ -391,6 +392,10 @@ Zembrin::Zembrin(const std::vector<std::string>& extraArguments, const std::vect
         std::ofstream ini(config_ + "/zembrin/zembrin.ini");
         ini << "[General]\nonboarded=true\n";
         for (const auto& line : settings) ini << line << "\n";
+    }
+    for (const auto& [path, text] : files) {
+        std::filesystem::create_directories(std::filesystem::path(config_ + "/" + path).parent_path());
+        std::ofstream(config_ + "/" + path) << text;
     }
     outputFile_ = config_ + "/output.txt";
     std::vector<std::string> argv{ZEMBRIN_BINARY, "--mirror", "zembrin-target"};

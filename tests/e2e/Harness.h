@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Xlib's types only; its macros stay out of this header.
@@ -113,9 +114,10 @@ private:
 /// The real program, started by pid with its settings in a temporary XDG config directory.
 class Zembrin {
 public:
-    /// settings: lines of the INI file's [General] section ("onboarded=true" is always added).
-    explicit Zembrin(const std::vector<std::string>& extraArguments = {},
-                     const std::vector<std::string>& settings = {});
+    /// settings: lines of the INI file's [General] section ("onboarded=true" is always added);
+    /// files: (path under the config directory, text) written before the program starts.
+    explicit Zembrin(const std::vector<std::string>& extraArguments = {}, const std::vector<std::string>& settings = {},
+                     const std::vector<std::pair<std::string, std::string>>& files = {});
     ~Zembrin();
     pid_t pid() const { return pid_; }
     /// Waits until the hotkey is grabbed, i.e. the tap is in place.

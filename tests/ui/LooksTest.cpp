@@ -260,5 +260,51 @@ TEST(OnboardingLooks, outOfRangeStepsClamp) {
     EXPECT_EQ(onboardingLook(9).marks, onboardingLook(3).marks);
 }
 
+// --- touch points -----------------------------------------------------------
+
+std::string marksSummary(const std::vector<TouchMarkLook>& marks) {
+    std::ostringstream out;
+    for (const auto& m : marks) {
+        static const char* shapes[] = {"spot", "line", "arrow"};
+        out << shapes[static_cast<int>(m.shape)] << " " << m.label << " " << m.at.x << "," << m.at.y;
+        if (m.shape != TouchMarkLook::Shape::spot) out << ">" << m.to.x << "," << m.to.y;
+        out << (m.side == TouchMarkLook::Side::above   ? " ^"
+                : m.side == TouchMarkLook::Side::below ? " v"
+                                                       : " >")
+            << "\n";
+    }
+    return out.str();
+}
+
+TEST(TouchPointsLook, eachMarkSitsOnThePixelItsTouchLandsOnWithItsLabel) {
+    // A 360 × 800 picture half a pixel into the overlay, as between black bars.
+    const platform::Rect picture{{0.5, 0}, {360, 800}};
+    // play (180.5, 360) → pixel 181; clean (310.82, 729.6) → 311, 730; hold (306.5, 400) → 307.
+    // The bar from x 14.9 to 331.7 at y 700.8; one seek: 5 / 38 of 0.88 of 360 = 41.68 either way from 180.5.
+    // Swipes: x 180.5, up from 560 to 240, down from 240 to 560.
+    EXPECT_EQ(marksSummary(touchPointsLook(AppProfile::builtIn(), picture)),
+              "spot 播放/暂停 181.5,360.5 v\n"
+              "spot 清屏 311.5,730.5 ^\n"
+              "spot 长按倍速 307.5,400.5 v\n"
+              "line 进度条 15.5,701.5>332.5,701.5 ^\n"
+              "arrow -5秒 181.5,701.5>139.5,701.5 v\n"
+              "arrow +5秒 181.5,701.5>222.5,701.5 v\n"
+              "arrow 下一集 ↑ 181.5,560.5>181.5,240.5 >\n"
+              "arrow 上一集 ↓ 181.5,240.5>181.5,560.5 >\n");
+}
+
+TEST(TouchPointsLook, scrollSwipesShowWhereTheWheelTurnsAndSecondsFollowTheProfile) {
+    AppProfile profile = AppProfile::builtIn();
+    profile.swipeStyle = SwipeStyle::scroll;
+    profile.seekSeconds = 2.5;
+    const auto marks = touchPointsLook(profile, {{0, 0}, {400, 800}});
+    ASSERT_EQ(marks.size(), 7u);
+    EXPECT_EQ(marks[4].label, "-2.5秒");
+    EXPECT_EQ(marks[5].label, "+2.5秒");
+    EXPECT_EQ(marks[6].label, "滚轮翻集");
+    EXPECT_EQ(marks[6].shape, TouchMarkLook::Shape::spot);
+    EXPECT_EQ(marks[6].at, (platform::Point{200.5, 440.5}));
+}
+
 }  // namespace
 }  // namespace zembrin::ui::testing

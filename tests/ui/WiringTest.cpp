@@ -17,6 +17,8 @@
 #include "OnboardingWindow.h"
 #include "PadView.h"
 #include "QtWindowing.h"
+#include "TouchOverlay.h"
+#include "TouchPoints.h"
 #include "platform/sim/SimDesktop.h"
 
 namespace zembrin::ui::testing {
@@ -122,6 +124,45 @@ TEST_F(WiringTest, onboardingWindowFollowsTheStepsAndFinishes) {
     settle();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->step(), 3);
+}
+
+TEST_F(WiringTest, touchOverlayLiesOverThePictureTakesNoInputAndRedrawsWithTheProfile) {
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    platform::Rect full{{0, 0}, {double(screen.width()), double(screen.height())}};
+    desk.setDisplays({{full, full}});
+    ConsoleController::shared().setup();
+    MirrorState::shared().onFrontChange = [](bool front) { ConsoleController::shared().frontChanged(front); };
+    MirrorState::shared().start();
+    Settings::shared().profile.pictureAspect = 0.5;  // bars of 20 left and right of a 300 × 600 picture
+    launchMirror({{100, 50}, {340, 600}});
+    TouchPoints::shared().show(true);
+    settle();
+
+    auto* overlay = dynamic_cast<TouchOverlay*>(TouchPoints::shared().overlay.get());
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), QRect(screen.left() + 120, screen.top() + 50, 300, 600));
+    EXPECT_TRUE(overlay->windowFlags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(overlay->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(overlay->focusPolicy(), Qt::NoFocus);
+
+    // Shaped to the marks: the clear-screen point's pixel (259, 547) is in, a bare corner is not.
+    auto shapeHas = [&](int x, int y) { return overlay->mask().contains(QPoint(x, y)); };
+    EXPECT_TRUE(shapeHas(259, 547));
+    EXPECT_FALSE(shapeHas(60, 60));
+
+    AppProfile moved = Settings::shared().profile;
+    moved.cleanPoint = {0.2, 0.1};  // → (60, 60)
+    Settings::shared().objectWillChange();
+    Settings::shared().profile = moved;
+    settle();
+    EXPECT_TRUE(shapeHas(60, 60));
+    EXPECT_FALSE(shapeHas(259, 547));
+    EXPECT_EQ(overlay->look()[1].at, (platform::Point{60.5, 60.5}));
+
+    TouchPoints::shared().show(false);
+    EXPECT_FALSE(overlay->isVisible());
 }
 
 }  // namespace
