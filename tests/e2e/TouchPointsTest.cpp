@@ -193,6 +193,7 @@ TEST_F(TouchPoints, NeverTakesTheFocusAndAClickOnAMarkReachesTheWindow) {
             EXPECT_EQ(r.y, play.second - frame.y);
         }
     EXPECT_EQ(focus(), focusBefore) << "the overlay took the keyboard focus";
+    EXPECT_TRUE(waitMark(play, 2)) << "the window clicked came over the marks";
     EXPECT_EQ(active(), target->window()) << "the window is no longer the active one";
 }
 
