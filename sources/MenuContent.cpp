@@ -72,7 +72,10 @@ std::vector<MenuItem> build() {
     for (const auto& name : names)
         profiles.choices.push_back(name == Profiles::builtInName ? std::string("内置配置") : name);
     profiles.selected = [names] {
-        auto it = std::find(names.begin(), names.end(), Profiles::shared().chosen());
+        // A chosen file that has gone is not offered: the check goes to the profile in use.
+        auto& current = Profiles::shared();
+        auto it = std::find(names.begin(), names.end(), current.chosen());
+        if (it == names.end()) it = std::find(names.begin(), names.end(), current.inUse());
         return it == names.end() ? -1 : static_cast<int>(it - names.begin());
     };
     profiles.select = [names](int choice) {

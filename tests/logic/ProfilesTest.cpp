@@ -226,6 +226,12 @@ TEST_F(ProfilesTest, AStoredChoiceWhoseFileHasGoneFallsBackToTheBuiltInProfile) 
     EXPECT_EQ(messages, (std::vector<std::string>{"Zembrin: the profile old chosen earlier is gone (no file "
                                                   "/sim/profiles/old.conf); using the built-in profile."}));
 
+    for (const auto& item : MenuContent::build()) {
+        if (item.label == "选择配置") {
+            EXPECT_EQ(item.selected(), 0) << "the check is on the profile in use";
+        }
+    }
+
     desk.writeProfileFile("old", "barY = 0.75\n");  // put back: taken up again
     desk.advance(Profiles::pollInterval);
     EXPECT_EQ(profile().barY, 0.75);

@@ -1,5 +1,6 @@
 // The Qt backends: the main loop's ordering and cancellation, the INI defaults
-// store (including a corrupt file), and display coordinates.
+// store (including a corrupt file and a stored text), the profile folder, and
+// display coordinates.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -7,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "platform/qt/QtDefaults.h"
 #include "platform/qt/QtDisplays.h"
 #include "platform/qt/QtMainLoop.h"
+#include "platform/qt/QtProfileFiles.h"
 
 namespace {
 
@@ -93,6 +96,18 @@ TEST_F(QtDefaultsTest, RegisteredDefaultsAreNeverWrittenAndStoredValuesOutliveTh
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(QtDefaultsTest, AStoredTextComesBackAsWrittenBesideTheSwitches) {
+    {
+        auto store = open();
+        store->setBool(false, "enabled");
+        store->setString("红果-平板.v2", "profile");
+    }
+    auto store = open();
+    EXPECT_EQ(store->objectForKey("profile"), platform::StoredValue{std::string("红果-平板.v2")});
+    EXPECT_FALSE(store->boolForKey("enabled"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(QtDefaultsTest, ValuesWrittenByHandReadAsTheStoreReadsThem) {
     write("[General]\nenabled=0\ndockLeft=yes\nshowConsole=\n");
     auto store = open();
@@ -110,8 +125,7 @@ TEST_F(QtDefaultsTest, ACorruptFileIsMovedAsideWithOneMessageAndTheDefaultsApply
     const Case cases[] = {
         {"binary", QByteArray("\x00\x01\xff\xfe[General]\nenabled=false\n", 27)},
         {"not UTF-8", "[General]\nenabled=false\n\xc3\x28\n"},
-        {"a line that is no setting", "[General]\nenabled=false\n<<<<<<< HEAD\n"},
-        {"far larger than Zembrin writes", "[General]\n" + QByteArray("enabled=false\n").repeated(5000)},
+        {"a line that is no setting", "[General]\nenabled=false\n        {"far larger than Zembrin writes", "[General]\n" + QByteArray("enabled=false\n").repeated(5000)},
     };
     for (const auto& c : cases) {
         QDir(dir.path()).removeRecursively();
@@ -161,6 +175,41 @@ TEST_F(QtDefaultsTest, ValuesOfAnotherKindReadByTheBooleanRuleQuietlyAndSurviveA
     EXPECT_THAT(after.toStdString(), ::testing::HasSubstr("dockLeft=" + foreign.toStdString() + "\n"));
     EXPECT_THAT(after.toStdString(), ::testing::HasSubstr("[other]\nkey=" + foreign.toStdString() + "\n"));
     EXPECT_TRUE(open()->boolForKey("enabled"));
+}
+
+TEST(QtProfileFolder, ListsStampsAndReadsFilesAndSaysWhyOneCannotBeRead) {
+    QTemporaryDir dir;
+    qtplatform::ProfileFolder folder(dir.filePath("profiles"));
+    EXPECT_TRUE(folder.names().empty()) << "no folder yet: no profiles";
+    EXPECT_FALSE(folder.stamp("mine"));
+    EXPECT_EQ(folder.read("mine", 100).outcome, platform::FileRead::Outcome::missing);
+
+    QDir().mkpath(dir.filePath("profiles/folder.conf"));  // not a file
+    auto put = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QString("profiles/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put("mine.conf", "barY = 0.8\n");
+    put("notes.txt", "not a profile");
+    auto names = folder.names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"mine"}));
+    EXPECT_EQ(folder.pathOf("mine"), dir.filePath("profiles/mine.conf").toStdString());
+
+    auto read = folder.read("mine", 100);
+    EXPECT_EQ(read.outcome, platform::FileRead::Outcome::ok);
+    EXPECT_EQ(read.bytes, "barY = 0.8\n");
+    EXPECT_EQ(folder.read("mine", 4).bytes, "barY ") << "never more than the limit and one byte";
+
+    const auto before = folder.stamp("mine");
+    ASSERT_TRUE(before);
+    put("mine.conf", "barY = 0.75\n");
+    EXPECT_NE(folder.stamp("mine"), before) << "an edit shows";
+
+    auto folderRead = folder.read("folder", 100);
+    EXPECT_EQ(folderRead.outcome, platform::FileRead::Outcome::unreadable);
+    EXPECT_FALSE(folderRead.reason.empty());
 }
 
 TEST(QtDisplays, QtGeometryBecomesScreenCoordinatesOfThePrimaryDisplay) {
