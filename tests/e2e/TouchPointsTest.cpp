@@ -10,6 +10,7 @@
 #include <X11/extensions/shape.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -164,6 +165,17 @@ TEST_F(TouchPoints, MarksSitOnTheProfilesPointsWithinAPixel) {
     ASSERT_TRUE(image);
     EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0x141414u);
     XDestroyImage(image);
+
+    // The window moves and shrinks (at its own proportions): the marks follow onto the new picture.
+    target->moveResize(300, 60, 300, 600);
+    target->geometry(frame.x, frame.y, frame.width, frame.height);
+    ASSERT_EQ(frame.width, 300);
+    EXPECT_TRUE(overlay(2)) << "the overlay did not follow the window";
+    const auto play = pixel(0.3, 0.25);
+    const auto moved = waitMark(play);
+    ASSERT_TRUE(moved);
+    EXPECT_LE(std::fabs(moved->first - play.first), 1.0);
+    EXPECT_LE(std::fabs(moved->second - play.second), 1.0);
 }
 
 TEST_F(TouchPoints, NeverTakesTheFocusAndAClickOnAMarkReachesTheWindow) {
@@ -195,6 +207,36 @@ TEST_F(TouchPoints, NeverTakesTheFocusAndAClickOnAMarkReachesTheWindow) {
     EXPECT_EQ(focus(), focusBefore) << "the overlay took the keyboard focus";
     EXPECT_TRUE(waitMark(play, 2)) << "the window clicked came over the marks";
     EXPECT_EQ(active(), target->window()) << "the window is no longer the active one";
+
+    // Hidden with the window when another is in front; back with it.
+    e2e::Target other("other-app", 900, 100, 200, 200);
+    ASSERT_TRUE(input.activate(other.window()));
+    const double end = e2e::now() + 2;  // a few follow ticks
+    while (e2e::now() < end && overlay(0)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(overlay(0)) << "the marks stayed while another window is in front";
+    ASSERT_TRUE(input.activate(target->window()));
+    EXPECT_TRUE(overlay(2)) << "the marks did not come back with the window";
+}
+
+TEST(ProfileCommandLine, DumpPrintsTheProfileInUseAndAMissingProfileIsRefused) {
+    char pattern[] = "/tmp/zembrin-profiles-XXXXXX";
+    const std::string config = mkdtemp(pattern);
+    std::filesystem::create_directories(config + "/zembrin/profiles");
+    std::ofstream(config + "/zembrin/profiles/mine.conf") << "barY = 0.9\nswipeStyle = drag\n";
+    const std::vector<std::string> environment{"XDG_CONFIG_HOME=" + config};
+    std::string out;
+
+    EXPECT_EQ(
+        e2e::runToEnd({ZEMBRIN_BINARY, "--profile", "mine", "--swipe", "scroll", "--dump-profile"}, environment, out),
+        0);
+    EXPECT_NE(out.find("\nbarY = 0.9\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nswipeStyle = scroll\n"), std::string::npos) << "the command line lies over the file";
+    EXPECT_NE(out.find("\nplayPoint = 0.5 0.45\n"), std::string::npos) << "the rest is the built-in profile";
+
+    EXPECT_EQ(e2e::runToEnd({ZEMBRIN_BINARY, "--profile", "gone"}, environment, out), 2);
+    EXPECT_NE(out.find("no profile gone"), std::string::npos) << out;
+    EXPECT_NE(out.find("Profiles: mine"), std::string::npos) << "the profiles there are are named";
+    std::filesystem::remove_all(config);
 }
 
 TEST_F(TouchPoints, AProfileEditedOnDiskMovesTheMarksAndTheNextGesture) {
