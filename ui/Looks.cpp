@@ -98,9 +98,6 @@ OnboardingLook onboardingLook(int step, bool mirrorMissing) {
 namespace {
 using platform::Point;
 
-/// The centre of the pixel a touch at p lands on: the pointer goes to the nearest whole pixel.
-Point pixel(Point p) { return {std::round(p.x) + 0.5, std::round(p.y) + 0.5}; }
-
 std::string seconds(double value) {
     std::array<char, 32> buffer{};
     auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
@@ -108,7 +105,13 @@ std::string seconds(double value) {
 }
 }  // namespace
 
-std::vector<TouchMarkLook> touchPointsLook(const AppProfile& profile, const platform::Rect& picture) {
+std::vector<TouchMarkLook> touchPointsLook(const AppProfile& profile, const platform::Rect& picture,
+                                           double pixelsPerPoint) {
+    // The centre of the pixel a touch at p lands on: the pointer goes to the nearest whole pixel.
+    const double scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;
+    auto pixel = [scale](Point p) {
+        return Point{(std::round(p.x * scale) + 0.5) / scale, (std::round(p.y * scale) + 0.5) / scale};
+    };
     using Shape = TouchMarkLook::Shape;
     using Hue = TouchMarkLook::Hue;
     using Side = TouchMarkLook::Side;

@@ -147,9 +147,11 @@ struct TouchMarkLook {
     friend bool operator==(const TouchMarkLook&, const TouchMarkLook&) = default;
 };
 
-/// The marks over the phone's picture (in the overlay's coordinates), each centred on the
-/// pixel its touch lands on: play, clear screen, hold, the bar with one seek either way,
-/// and the swipe's path both ways (or, for scroll swipes, where the wheel turns).
-std::vector<TouchMarkLook> touchPointsLook(const AppProfile& profile, const platform::Rect& picture);
+/// The marks over the phone's picture (in the overlay's coordinates, points), each centred on
+/// the pixel its touch lands on at this many pixels per point: play, clear screen, hold, the
+/// bar with one seek either way, and the swipe's path both ways (or, for scroll swipes, where
+/// the wheel turns).
+std::vector<TouchMarkLook> touchPointsLook(const AppProfile& profile, const platform::Rect& picture,
+                                           double pixelsPerPoint = 1);
 
 }  // namespace zembrin::ui

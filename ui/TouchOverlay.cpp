@@ -116,6 +116,7 @@ TouchOverlay::TouchOverlay(platform::Rect contentRect)
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Zembrin touch points"));
     setGeometry(ConsolePanel::toQt(contentRect));
+    X11Desktop::stayAbove(this);  // over the mirroring window, also after a click raises it
     scheduler_.observe(Settings::shared());
     scheduler_.observe(TouchPoints::shared());
     refresh();
@@ -134,7 +135,9 @@ void TouchOverlay::orderFrontRegardless() {
 }
 
 void TouchOverlay::refresh() {
-    auto look = touchPointsLook(Settings::shared().profile, TouchPoints::shared().picture.get());
+    // Whole points from the picture's corner are whole pixels from it only at a whole scale: the
+    // marks are placed on the pixels themselves.
+    auto look = touchPointsLook(Settings::shared().profile, TouchPoints::shared().picture.get(), devicePixelRatioF());
     if (look == look_) return;
     look_ = std::move(look);
     reshape();

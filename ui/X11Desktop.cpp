@@ -6,6 +6,8 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 
 // Xlib last: its macros (None, Bool, Status …) clash with Qt's names.
 #include <X11/Xatom.h>
@@ -79,37 +81,53 @@ private:
 
 // No window manager stacks an override-redirect window: one that raises a
 // window to the very top (on a click, an activation, full screen) puts it above
-// the panel. The panel follows the stacking on a connection of its own (Qt's
-// would misread events of other windows selected on the root) and raises
-// itself again when a window comes to lie right above it or a new one is mapped.
+// the panel and the touch points. Each follows the stacking on a connection of
+// its own (Qt's would misread events of other windows selected on the root) and
+// raises itself again when a managed window comes to lie right above any of
+// them (they are often stacked together, one right above the other) or a new
+// one is mapped. Windows that stack themselves (override-redirect: menus,
+// tooltips, our own) are left alone: two of ours raising themselves over each
+// other would never stop.
 class StayAbove final : public QObject {
 public:
     explicit StayAbove(QWidget* window) : QObject(window), window_(window) {
         own_ = XOpenDisplay(DisplayString(display()));
         if (!own_) return;
+        ours().push_back(window);
         XSelectInput(own_, DefaultRootWindow(own_), SubstructureNotifyMask);
         XFlush(own_);
         auto* notifier = new QSocketNotifier(ConnectionNumber(own_), QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, &StayAbove::read);
     }
     ~StayAbove() override {
+        std::erase(ours(), window_);
         if (own_) XCloseDisplay(own_);
     }
 
 private:
+    /// Every window kept above, of this program.
+    static std::vector<QWidget*>& ours() {
+        static std::vector<QWidget*> windows;
+        return windows;
+    }
+    static bool isOurs(Window id) {
+        return id && std::any_of(ours().begin(), ours().end(),
+                                 [id](QWidget* w) { return static_cast<Window>(w->internalWinId()) == id; });
+    }
+
     void read() {
-        const Window panel = static_cast<Window>(window_->internalWinId());
+        const Window self = static_cast<Window>(window_->internalWinId());
         bool covered = false;
         while (XPending(own_)) {
             XEvent event;
             XNextEvent(own_, &event);
             if (event.type == ConfigureNotify)
-                covered |= event.xconfigure.window != panel && event.xconfigure.above == panel;
+                covered |= !event.xconfigure.override_redirect && isOurs(event.xconfigure.above);
             else if (event.type == MapNotify)
-                covered |= event.xmap.window != panel && !event.xmap.override_redirect;
+                covered |= event.xmap.window != self && !event.xmap.override_redirect;
         }
-        if (covered && panel && window_->isVisible()) {
-            XRaiseWindow(own_, panel);
+        if (covered && self && window_->isVisible()) {
+            XRaiseWindow(own_, self);
             XFlush(own_);
         }
     }

@@ -19,7 +19,7 @@ public:
     bool valid = true;
 };
 
-SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, *this, this} {
+SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, *this, nullptr, this} {
     // One 1440 × 900 display with a 25-point menu bar, as a plain laptop has.
     displays_ = {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}};
     mainDisplay_ = 0;

@@ -10,6 +10,7 @@
 #include <X11/extensions/shape.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -24,9 +25,12 @@ using e2e::Received;
 // The ring of a click or press mark is drawn in this colour (ui/TouchOverlay.cpp), the swipes' landing dots in green.
 constexpr unsigned long markYellow = 0xFFD60A;
 
+// The play point falls between whole points at 2× (54.65, 91.66 of 180 × 360 points): its
+// mark must sit on the pixel the touch lands on, not on the nearest whole point.
+constexpr double playX = 0.3036, playY = 0.2546;
 const char* const profileText =
     "name = 测试 App\n"
-    "playPoint = 0.3 0.25\n"
+    "playPoint = 0.3036 0.2546\n"
     "cleanPoint = 0.8 0.9\n"
     "holdPoint = 0.7 0.55\n";
 
@@ -36,7 +40,11 @@ struct Box {
 
 class TouchPoints : public ::testing::Test {
 protected:
+    /// The desktop's scale: the marks are drawn in points and still sit on the touches' pixels.
+    virtual double scale() const { return 1; }
+
     void SetUp() override {
+        e2e::setDesktopScale(scale());
         display = XOpenDisplay(nullptr);
         ASSERT_TRUE(display);
         target = std::make_unique<e2e::Target>("zembrin-target", 400, 40, 360, 720);
@@ -72,8 +80,10 @@ protected:
                 for (unsigned i = 0; i < count && !found; ++i) {
                     XWindowAttributes a;
                     if (!XGetWindowAttributes(display, children[i], &a)) continue;
-                    if (a.override_redirect && a.map_state == IsViewable && a.x == frame.x && a.y == frame.y &&
-                        a.width == frame.width && a.height == frame.height)
+                    // Whole points around the picture: at 2× up to a pixel beyond the window's edges.
+                    if (a.override_redirect && a.map_state == IsViewable && std::abs(a.x - frame.x) <= 2 &&
+                        std::abs(a.y - frame.y) <= 2 && std::abs(a.width - frame.width) <= 3 &&
+                        std::abs(a.height - frame.height) <= 3)
                         found = children[i];
                 }
                 if (children) XFree(children);
@@ -106,7 +116,7 @@ protected:
 
     /// Where the ring of this colour around the expected pixel is centred, from the screen's pixels.
     std::optional<std::pair<double, double>> ringCentre(int x, int y, unsigned long colour) {
-        const int r = 16;
+        const int r = static_cast<int>(std::lround(16 * scale()));  // the ring's radius is 10 points
         XImage* image =
             XGetImage(display, DefaultRootWindow(display), x - r, y - r, 2 * r + 1, 2 * r + 1, AllPlanes, ZPixmap);
         if (!image) return std::nullopt;
@@ -145,12 +155,17 @@ protected:
     Box frame;
 };
 
-TEST_F(TouchPoints, MarksSitOnTheProfilesPointsWithinAPixel) {
+class TouchPointsAt : public TouchPoints, public ::testing::WithParamInterface<double> {
+protected:
+    double scale() const override { return GetParam(); }
+};
+
+TEST_P(TouchPointsAt, MarksSitOnTheProfilesPointsWithinAPixel) {
     ASSERT_TRUE(overlay()) << "no overlay over the window";
     const struct {
         const char* name;
         double fx, fy;
-    } points[] = {{"play", 0.3, 0.25}, {"clear screen", 0.8, 0.9}, {"hold", 0.7, 0.55}};
+    } points[] = {{"play", playX, playY}, {"clear screen", 0.8, 0.9}, {"hold", 0.7, 0.55}};
     for (const auto& p : points) {
         SCOPED_TRACE(p.name);
         const auto at = pixel(p.fx, p.fy);
@@ -171,12 +186,15 @@ TEST_F(TouchPoints, MarksSitOnTheProfilesPointsWithinAPixel) {
     target->geometry(frame.x, frame.y, frame.width, frame.height);
     ASSERT_EQ(frame.width, 300);
     EXPECT_TRUE(overlay(2)) << "the overlay did not follow the window";
-    const auto play = pixel(0.3, 0.25);
+    const auto play = pixel(playX, playY);
     const auto moved = waitMark(play);
     ASSERT_TRUE(moved);
     EXPECT_LE(std::fabs(moved->first - play.first), 1.0);
     EXPECT_LE(std::fabs(moved->second - play.second), 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scale, TouchPointsAt, ::testing::Values(1.0, 2.0),
+                         [](const auto& info) { return info.param == 1 ? "1x" : "2x"; });
 
 TEST_F(TouchPoints, NeverTakesTheFocusAndAClickOnAMarkReachesTheWindow) {
     const auto window = overlay();
@@ -188,7 +206,7 @@ TEST_F(TouchPoints, NeverTakesTheFocusAndAClickOnAMarkReachesTheWindow) {
     if (rects) XFree(rects);
     EXPECT_EQ(count, 0) << "the overlay's input shape is not empty";
 
-    const auto play = pixel(0.3, 0.25);
+    const auto play = pixel(playX, playY);
     ASSERT_TRUE(waitMark(play));
     input.moveTo(play.first, play.second);
     target->clear();
@@ -241,7 +259,7 @@ TEST(ProfileCommandLine, DumpPrintsTheProfileInUseAndAMissingProfileIsRefused) {
 
 TEST_F(TouchPoints, AProfileEditedOnDiskMovesTheMarksAndTheNextGesture) {
     ASSERT_TRUE(overlay());
-    const auto before = pixel(0.3, 0.25);
+    const auto before = pixel(playX, playY);
     ASSERT_TRUE(waitMark(before));
     target->clear();
     input.tap("space");

@@ -293,6 +293,13 @@ TEST(TouchPointsLook, eachMarkSitsOnThePixelItsTouchLandsOnWithItsLabel) {
               "arrow 上一集 ↓ 181.5,240.5>181.5,560.5 >\n");
 }
 
+TEST(TouchPointsLook, atTwoPixelsAPointTheMarksSitOnThePixelsNotOnWholePoints) {
+    // play at 180.5 points: pixel 361, whose centre is 180.75 points; clean at 310.82: pixel 622, 311.25.
+    const auto marks = touchPointsLook(AppProfile::builtIn(), {{0.5, 0}, {360, 800}}, 2);
+    EXPECT_EQ(marks[0].at, (platform::Point{180.75, 360.25}));
+    EXPECT_EQ(marks[1].at, (platform::Point{311.25, 729.75}));
+}
+
 TEST(TouchPointsLook, scrollSwipesShowWhereTheWheelTurnsAndSecondsFollowTheProfile) {
     AppProfile profile = AppProfile::builtIn();
     profile.swipeStyle = SwipeStyle::scroll;

@@ -178,6 +178,59 @@ TEST_F(X11Bare, panelStaysAboveAWindowRaisedOverIt) {
     }
 }
 
+TEST_F(X11Bare, panelAndTouchPointsBothStayAboveAWindowRaisedOverThemAndThenKeepStill) {
+    auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
+    auto& panel = dynamic_cast<ConsolePanel&>(*made);
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    panel.setFrame({{414, double(screen.height()) - 500}, panel.fittingSize()}, true);
+    // The overlay over the same place as the panel, so each lies right above the other at times.
+    auto overlay = QtWindowing().createTouchOverlay({{300, double(screen.height()) - 760}, {600, 700}});
+    auto* overlayWidget = dynamic_cast<QWidget*>(overlay.get());
+    ASSERT_TRUE(overlayWidget);
+    QWidget target;
+    target.setGeometry(300, 60, 600, 700);
+    target.show();
+    ASSERT_TRUE(waitFor([&] { return target.windowHandle()->isExposed(); }));
+    panel.orderFrontRegardless();
+    overlay->orderFrontRegardless();
+    ASSERT_TRUE(waitFor([&] { return panel.isVisible() && overlayWidget->isVisible(); }));
+
+    // Stacking order, bottom to top, of the three windows.
+    auto above = [&](QWidget& upper) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display(), DefaultRootWindow(display()), &root, &parent, &children, &count);
+        int targetAt = -1, upperAt = -1;
+        for (unsigned i = 0; i < count; ++i) {
+            if (children[i] == static_cast<Window>(target.winId())) targetAt = static_cast<int>(i);
+            if (children[i] == static_cast<Window>(upper.winId())) upperAt = static_cast<int>(i);
+        }
+        if (children) XFree(children);
+        return upperAt > targetAt && targetAt >= 0;
+    };
+    for (int round = 0; round < 3; ++round) {
+        XRaiseWindow(display(), static_cast<Window>(target.winId()));
+        XFlush(display());
+        EXPECT_TRUE(waitFor([&] { return above(panel) && above(*overlayWidget); })) << "covered, round " << round;
+    }
+
+    // Once both are above, nothing restacks any more: they do not take turns raising themselves.
+    QTest::qWait(200);
+    Display* watch = XOpenDisplay(DisplayString(display()));
+    ASSERT_TRUE(watch);
+    XSelectInput(watch, DefaultRootWindow(watch), SubstructureNotifyMask);
+    XSync(watch, False);
+    QTest::qWait(400);
+    int restacks = 0;
+    while (XPending(watch)) {
+        XEvent event;
+        XNextEvent(watch, &event);
+        restacks += event.type == ConfigureNotify;
+    }
+    XCloseDisplay(watch);
+    EXPECT_EQ(restacks, 0);
+}
+
 TEST_F(X11Focus, tooltipsShowOnHoverThoughThePanelIsNeverActive) {
     QWidget target;
     target.setGeometry(100, 100, 300, 400);

@@ -125,7 +125,8 @@ TEST_F(QtDefaultsTest, ACorruptFileIsMovedAsideWithOneMessageAndTheDefaultsApply
     const Case cases[] = {
         {"binary", QByteArray("\x00\x01\xff\xfe[General]\nenabled=false\n", 27)},
         {"not UTF-8", "[General]\nenabled=false\n\xc3\x28\n"},
-        {"a line that is no setting", "[General]\nenabled=false\n        {"far larger than Zembrin writes", "[General]\n" + QByteArray("enabled=false\n").repeated(5000)},
+        {"a line that is no setting", "[General]\nenabled=false\n<<<<<<< HEAD\n"},
+        {"far larger than Zembrin writes", "[General]\n" + QByteArray("enabled=false\n").repeated(5000)},
     };
     for (const auto& c : cases) {
         QDir(dir.path()).removeRecursively();
