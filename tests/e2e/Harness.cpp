@@ -5,8 +5,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,9 @@
 
 #ifndef ZEMBRIN_BINARY
 #error "ZEMBRIN_BINARY must name the program under test"
+#endif
+#ifndef ZEMBRIN_PHONE_BINARY
+#error "ZEMBRIN_PHONE_BINARY must name the stand-in phone"
 #endif
 
 namespace e2e {
@@ -483,6 +488,133 @@ void setMonitors(const std::vector<std::array<int, 4>>& monitors) {
     if (resources) XRRFreeScreenResources(resources);
     XSync(d, False);
     XCloseDisplay(d);
+}
+
+// ------------------------------------------------------------------- Phone
+
+Phone::Phone(const std::vector<std::string>& arguments) {
+    char pattern[] = "/tmp/zembrin-phone-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd >= 0) close(fd);
+    errorFile_ = pattern;
+    std::vector<std::string> argv{ZEMBRIN_PHONE_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(fds[1], 1);  // dup2 clears close-on-exec on the copy
+        const int error = open(errorFile_.c_str(), O_WRONLY | O_TRUNC);
+        if (error >= 0) dup2(error, 2);
+        const int in = open("/dev/null", O_RDONLY);
+        if (in >= 0) dup2(in, 0);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    pipe_ = fds[0];
+    reader_ = std::thread([this] { read(); });
+}
+
+Phone::~Phone() {
+    if (pid_ > 0) testx::stop(pid_, SIGKILL);
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (pipe_ >= 0) close(pipe_);
+    std::filesystem::remove(errorFile_);
+}
+
+void Phone::read() {
+    std::string pending;
+    pollfd fd{pipe_, POLLIN, 0};
+    while (!stop_) {
+        if (poll(&fd, 1, 20) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(pipe_, buffer, sizeof buffer);
+        if (n <= 0) break;  // the phone is gone
+        const double at = now();
+        pending.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            const std::string line = pending.substr(0, end);
+            PhoneState s{at, 0, false, 0, 0, false};
+            char playing[8] = {}, clear[8] = {};
+            const int fields = std::sscanf(line.c_str(),
+                                           "{\"episode\":%d,\"playing\":%5[a-z],\"position\":%lf,\"speed\":%d,"
+                                           "\"clear\":%5[a-z]}",
+                                           &s.episode, playing, &s.position, &s.speed, clear);
+            std::lock_guard lock(mutex_);
+            if (fields == 5) {
+                s.playing = std::string(playing) == "true";
+                s.clear = std::string(clear) == "true";
+                states_.push_back(s);
+            } else {
+                other_ += line + "\n";
+            }
+        }
+    }
+}
+
+std::vector<PhoneState> Phone::states() {
+    std::lock_guard lock(mutex_);
+    return states_;
+}
+
+bool Phone::waitLines(size_t count, double seconds) {
+    const double end = now() + seconds;
+    while (states().size() < count) {
+        if (now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+XID Phone::window(Input& input, double seconds) {
+    const double end = now() + seconds;
+    while (now() < end) {
+        if (const XID w = findWindow(input.display(), "zembrin-phone")) return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+std::string Phone::output() {
+    std::ifstream in(errorFile_);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::lock_guard lock(mutex_);
+    return text.str() + other_;
+}
+
+int Phone::stop(int signal, double limitSeconds) {
+    const int code = testx::stop(pid_, signal, std::chrono::milliseconds(static_cast<int>(limitSeconds * 1000)));
+    pid_ = -1;
+    return code;
+}
+
+XID findWindow(Display* display, const char* windowClass) {
+    const Window root = DefaultRootWindow(display);
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 1024, False, XA_WINDOW, &type,
+                       &format, &n, &after, &data);
+    XID found = 0;
+    for (unsigned long i = 0; data && i < n && !found; ++i) {
+        const Window w = reinterpret_cast<unsigned long*>(data)[i];
+        XClassHint hint{};
+        if (!XGetClassHint(display, w, &hint)) continue;
+        if ((hint.res_name && strcasecmp(hint.res_name, windowClass) == 0) ||
+            (hint.res_class && strcasecmp(hint.res_class, windowClass) == 0))
+            found = w;
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+    }
+    if (data) XFree(data);
+    return found;
 }
 
 int runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string& output) {

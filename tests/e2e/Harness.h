@@ -146,6 +146,47 @@ void setDesktopScale(double scale);
 /// as a desktop with several displays has them.
 void setMonitors(const std::vector<std::array<int, 4>>& monitors);
 
+/// One state line of the stand-in phone, with the time it arrived.
+struct PhoneState {
+    double time;
+    int episode;
+    bool playing;
+    double position;
+    int speed;
+    bool clear;
+};
+
+/// The real stand-in phone, started by pid; its state lines are read as they come, on a thread.
+class Phone {
+public:
+    explicit Phone(const std::vector<std::string>& arguments = {});
+    ~Phone();
+    pid_t pid() const { return pid_; }
+    /// Every state line so far.
+    std::vector<PhoneState> states();
+    /// Waits until there are at least `count` state lines; false after the limit.
+    bool waitLines(size_t count, double seconds = 5);
+    /// Its top-level window, once the window manager lists it (0 after the limit).
+    XID window(Input& input, double seconds = 5);
+    /// What it wrote to stderr, and any stdout line that is not a state.
+    std::string output();
+    int stop(int signal, double limitSeconds = 5);
+
+private:
+    void read();
+    pid_t pid_ = -1;
+    int pipe_ = -1;
+    std::string errorFile_;
+    std::thread reader_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<PhoneState> states_;
+    std::string other_;
+};
+
+/// The top-level window whose WM_CLASS instance or class is `windowClass`, or 0.
+XID findWindow(Display* display, const char* windowClass);
+
 /// Runs a program to its end (limit 20 s): exit code and combined output.
 int runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string& output);
 
