@@ -26,11 +26,6 @@ void Phone::release(Point p, double t) {
     for (const Gesture& g : recognizer_.take()) apply(g, t);
 }
 
-void Phone::cancel(double t) {
-    recognizer_.cancel(t);
-    for (const Gesture& g : recognizer_.take()) apply(g, t);
-}
-
 void Phone::wheel(double t) {
     recognizer_.wheel(t);
     for (const Gesture& g : recognizer_.take()) apply(g, t);

@@ -20,7 +20,6 @@ public:
     void press(Point p, double t);
     void move(Point p, double t);
     void release(Point p, double t);
-    void cancel(double t);
     void wheel(double t);
     /// Runs the timers that came due by t.
     void advance(double t);

@@ -103,7 +103,6 @@ PhoneWindow::PhoneWindow(QSize size, std::FILE* out)
     setFixedSize(size);
     setWindowTitle(QString("%1 · 短剧").arg(series));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    frame_.setInterval(33);
     connect(&frame_, &QTimer::timeout, this, [this] {
         phone_.advance(now());
         after();
@@ -142,12 +141,23 @@ void PhoneWindow::after() {
     } else {
         longPress_.stop();
     }
-    // Paint continuously only while something moves: the video, a settling page or a hint.
+    // Paint continuously only while something moves: a sliding page smoothly, the video's slow
+    // lights and running timecode at a calmer rate, a fading glyph or hint in between.
     const double t = now();
-    const bool moving = phone_.state(t).playing || phone_.scroll(t) != phone_.state(t).episode || phone_.wheelHint(t) ||
-                        t - phone_.toggledAt() < 1;
-    if (moving && !frame_.isActive()) frame_.start();
-    if (!moving && frame_.isActive()) frame_.stop();
+    const State state = phone_.state(t);
+    int interval = 0;
+    if (phone_.scroll(t) != state.episode) {
+        interval = 16;
+    } else if (t - phone_.toggledAt() < 1 || phone_.wheelHint(t)) {
+        interval = 33;
+    } else if (state.playing) {
+        interval = 66;
+    }
+    if (interval == 0) {
+        frame_.stop();
+    } else if (!frame_.isActive() || frame_.interval() != interval) {
+        frame_.start(interval);
+    }
     update();
 }
 
@@ -175,15 +185,6 @@ void PhoneWindow::wheelEvent(QWheelEvent* event) {
     after();
 }
 
-void PhoneWindow::changeEvent(QEvent* event) {
-    // Losing the window while the finger is down must not leave it down.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !QWidget::mouseGrabber()) {
-        phone_.cancel(now());
-        after();
-    }
-    QWidget::changeEvent(event);
-}
-
 void PhoneWindow::paintEvent(QPaintEvent*) {
     const double t = now();
     const State state = phone_.state(t);
@@ -204,6 +205,21 @@ void PhoneWindow::paintEvent(QPaintEvent*) {
     if (phone_.wheelHint(t)) pill(p, QPointF(width() / 2.0, height() * 0.62), "滚轮不会翻页", width() * 0.045);
 }
 
+const QPixmap& PhoneWindow::ground(int episode) {
+    // At most two pages show at once; their grounds are kept, as a player keeps decoded frames.
+    if (grounds_.size() > 4) grounds_.clear();
+    QPixmap& pixmap = grounds_[episode];
+    if (pixmap.isNull()) {
+        pixmap = QPixmap(size());
+        QPainter p(&pixmap);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, episodeColour(episode, 0.55));
+        gradient.setColorAt(1, episodeColour(episode, 0.18));
+        p.fillRect(pixmap.rect(), gradient);
+    }
+    return pixmap;
+}
+
 void PhoneWindow::paintPage(QPainter& p, int episode, double top, const State& state, double now) {
     const double w = width(), h = height();
     p.save();
@@ -211,18 +227,17 @@ void PhoneWindow::paintPage(QPainter& p, int episode, double top, const State& s
     p.setClipRect(QRectF(0, 0, w, h));
 
     // The video: the episode's colour with soft lights that drift as it plays.
-    QLinearGradient ground(0, 0, 0, h);
-    ground.setColorAt(0, episodeColour(episode, 0.55));
-    ground.setColorAt(1, episodeColour(episode, 0.18));
-    p.fillRect(QRectF(0, 0, w, h), ground);
+    p.drawPixmap(0, 0, ground(episode));
+    p.setPen(Qt::NoPen);
     for (int i = 0; i < 3; ++i) {
-        const double s = state.position;
+        const double s = state.position, r = w * 0.45;
         const QPointF c(w * (0.5 + 0.34 * std::sin(s * 0.45 + i * 2.1)),
                         h * (0.4 + 0.22 * std::sin(s * 0.31 + i * 1.3)));
-        QRadialGradient light(c, w * 0.45);
+        QRadialGradient light(c, r);
         light.setColorAt(0, QColor(255, 255, 255, 60));
         light.setColorAt(1, QColor(255, 255, 255, 0));
-        p.fillRect(QRectF(0, 0, w, h), light);
+        p.setBrush(light);
+        p.drawEllipse(c, r, r);
     }
     p.setPen(QColor(255, 255, 255, 235));
     p.setFont(sized(w * 0.24, true));

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <map>
 
 #include "Phone.h"
 
@@ -24,7 +26,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent*) override {}  // its press came already
     void wheelEvent(QWheelEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     /// Seconds on this program's clock.
@@ -35,6 +36,8 @@ private:
     void after();
     void paintPage(QPainter& p, int episode, double top, const State& state, double now);
     void paintOverlay(QPainter& p, const State& state, double now);
+    /// The episode's colour from top to bottom, painted once.
+    const QPixmap& ground(int episode);
 
     QElapsedTimer clock_;
     Phone phone_;
@@ -43,6 +46,7 @@ private:
     QTimer longPress_;
     double offset_ = 0;  // this clock minus the server's, in seconds
     bool synced_ = false;
+    std::map<int, QPixmap> grounds_;
 };
 
 /// A portrait size of 9 : 19.5 that fits the available screen height.

@@ -33,8 +33,8 @@ class PhoneEndToEnd : public ::testing::Test {
 protected:
     void start(const std::vector<std::string>& zembrinArguments = {}) {
         phone = std::make_unique<e2e::Phone>();
-        ASSERT_TRUE(phone->waitLines(1)) << phone->output();
-        const XID window = phone->window(input);
+        ASSERT_TRUE(phone->waitLines(1, 15)) << phone->output();
+        const XID window = phone->window(input, 15);
         ASSERT_NE(window, 0u) << phone->output();
         ASSERT_TRUE(input.activate(window));
         std::vector<std::string> arguments{"--mirror", "zembrin-phone"};

@@ -153,15 +153,5 @@ TEST_F(PhoneTest, TheWheelOnlyShowsItsHint) {
     EXPECT_FALSE(phone.wheelHint(2.5 + Phone::hintSeconds));
 }
 
-TEST_F(PhoneTest, ATouchTakenAwayLetsGoOfTheFastPlayback) {
-    lines();
-    phone.press(video, 1);
-    phone.advance(1.5);
-    phone.cancel(2);
-    const auto all = lines();
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_THAT(all[1], ::testing::HasSubstr(R"("speed":1)"));
-}
-
 }  // namespace
 }  // namespace phone
