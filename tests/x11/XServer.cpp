@@ -106,6 +106,31 @@ std::string startXvfb(int n, const std::vector<std::string>& extra, pid_t& pid) 
     }
     return number;
 }
+/// Openbox announces itself before it has finished starting, and a window mapped in that
+/// moment was seen never to be managed. Ready means a probe window gets its WM_STATE.
+void waitUntilManaging(Display* d) {
+    const Atom state = XInternAtom(d, "WM_STATE", False);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(d, probe);
+        XSync(d, False);
+        bool managed = false;
+        for (int i = 0; i < 50 && !managed; ++i) {
+            Atom type;
+            int format;
+            unsigned long n = 0, after;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(d, probe, state, 0, 2, False, AnyPropertyType, &type, &format, &n, &after, &data);
+            if (data) XFree(data);
+            managed = n > 0;
+            if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        XDestroyWindow(d, probe);
+        XSync(d, False);
+        if (managed) return;
+    }
+}
+
 }  // namespace
 
 XServer::XServer(bool withWindowManager, const std::vector<std::string>& extraArguments) {
@@ -122,8 +147,7 @@ XServer::XServer(bool withWindowManager, const std::vector<std::string>& extraAr
         number = startXvfb(n, extraArguments, xvfb_);
     }
     if (number.empty()) return;
-    display_ = ":";
-    display_ += number;
+    display_ = displayName(std::stoi(number));
     setenv("DISPLAY", display_.c_str(), 1);
     if (withWindowManager) {
         openbox_ = spawn({"openbox", "--sm-disable"});
@@ -141,6 +165,7 @@ XServer::XServer(bool withWindowManager, const std::vector<std::string>& extraAr
             if (n > 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        waitUntilManaging(d);
         XCloseDisplay(d);
     }
 }
