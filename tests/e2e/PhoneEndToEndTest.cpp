@@ -174,11 +174,13 @@ TEST_F(PhoneEndToEnd, AfterTheHotkeyNothingChanges) {
 TEST_F(PhoneEndToEnd, DownMovesOneEpisodeForwardAndUpOneBack) {
     auto got = expectLines(
         1, [&] { tap("Down"); }, 1);
-    EXPECT_EQ(got.at(0).episode, 2);
-    EXPECT_EQ(got.at(0).position, 0);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].episode, 2);
+    EXPECT_EQ(got[0].position, 0);
     got = expectLines(
         1, [&] { tap("Up"); }, 1);
-    EXPECT_EQ(got.at(0).episode, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].episode, 1);
 }
 
 TEST_F(PhoneEndToEnd, FourDownsHalfASecondApartMoveFour) {
@@ -211,10 +213,12 @@ TEST_F(PhoneEndToEnd, TwoDownsInsideTheCooldownMoveOne) {
 TEST_F(PhoneEndToEnd, SideButtonsEightAndNineDoWhatDownAndUpDo) {
     auto got = expectLines(
         1, [&] { click(8); }, 1);
-    EXPECT_EQ(got.at(0).episode, 2);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].episode, 2);
     got = expectLines(
         1, [&] { click(9); }, 1);
-    EXPECT_EQ(got.at(0).episode, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].episode, 1);
 }
 
 class PhoneWithScrollSwipe : public PhoneEndToEnd {
