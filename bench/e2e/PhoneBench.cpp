@@ -95,10 +95,6 @@ int main(int argc, char** argv) {
     if (!phone.waitLines(1, 15) || !window || !input.activate(window)) {
         std::fprintf(stderr, "phone_bench: the phone did not start (%zu lines, window %lx):\n%s\n",
                      phone.states().size(), window, phone.output().c_str());
-        std::system(
-            "xprop -root _NET_CLIENT_LIST; for w in $(xwininfo -root -tree | grep zembrin-phone | awk '{print $1}'); "
-            "do xwininfo -id $w | grep 'Map State'; xprop -id $w WM_STATE _NET_WM_USER_TIME _NET_WM_USER_TIME_WINDOW; "
-            "done; sleep 20; xprop -root _NET_CLIENT_LIST");
         return 1;
     }
     e2e::Zembrin zembrin({"--mirror", "zembrin-phone"});
