@@ -32,7 +32,9 @@ QString timecode(double seconds) {
 }
 
 QFont sized(double pixels, bool bold = false) {
-    QFont f("WenQuanYi Micro Hei");
+    // Noto Sans CJK has the bold faces a player's titles use; Micro Hei covers the same text.
+    QFont f;
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
     f.setPixelSize(std::max(1, static_cast<int>(pixels)));
     f.setBold(bold);
     return f;
