@@ -99,8 +99,10 @@ QSize phoneSize(int availableHeight) {
     return {static_cast<int>(std::lround(height * 9 / 19.5)), height};
 }
 
-PhoneWindow::PhoneWindow(QSize size, std::FILE* out)
-    : phone_(Screen{static_cast<double>(size.width()), static_cast<double>(size.height())}, 0), out_(out) {
+PhoneWindow::PhoneWindow(QSize size, std::FILE* out, std::FILE* trace)
+    : phone_(Screen{static_cast<double>(size.width()), static_cast<double>(size.height())}, 0),
+      out_(out),
+      trace_(trace) {
     clock_.start();
     setFixedSize(size);
     setWindowTitle(QString("%1 · 短剧").arg(series));
@@ -112,6 +114,7 @@ PhoneWindow::PhoneWindow(QSize size, std::FILE* out)
     longPress_.setSingleShot(true);
     longPress_.setTimerType(Qt::PreciseTimer);
     connect(&longPress_, &QTimer::timeout, this, [this] {
+        if (trace_) std::fprintf(trace_, "%.4f long-press timer\n", now());
         phone_.advance(now());
         after();
     });
@@ -132,8 +135,13 @@ double PhoneWindow::eventTime(unsigned long timestamp) {
     return std::min(server + offset_, local);
 }
 
+void PhoneWindow::note(const char* what, QPointF at, double t) {
+    if (trace_) std::fprintf(trace_, "%.4f %s %.1f,%.1f (arrived %.4f)\n", t, what, at.x(), at.y(), now());
+}
+
 void PhoneWindow::after() {
     for (const std::string& line : phone_.takeLines()) {
+        if (trace_) std::fprintf(trace_, "%.4f state %s\n", now(), line.c_str());
         std::fputs(line.c_str(), out_);
         std::fputc('\n', out_);
         std::fflush(out_);
@@ -165,24 +173,32 @@ void PhoneWindow::after() {
 
 void PhoneWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;  // the right and middle buttons are Back and Home
-    phone_.press({event->position().x(), event->position().y()}, eventTime(event->timestamp()));
+    const double t = eventTime(event->timestamp());
+    note("press", event->position(), t);
+    phone_.press({event->position().x(), event->position().y()}, t);
     after();
 }
 
 void PhoneWindow::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return;
-    phone_.move({event->position().x(), event->position().y()}, eventTime(event->timestamp()));
+    const double t = eventTime(event->timestamp());
+    note("move", event->position(), t);
+    phone_.move({event->position().x(), event->position().y()}, t);
     after();
 }
 
 void PhoneWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    phone_.release({event->position().x(), event->position().y()}, eventTime(event->timestamp()));
+    const double t = eventTime(event->timestamp());
+    note("release", event->position(), t);
+    phone_.release({event->position().x(), event->position().y()}, t);
     after();
 }
 
 void PhoneWindow::wheelEvent(QWheelEvent* event) {
-    phone_.wheel(eventTime(event->timestamp()));
+    const double t = eventTime(event->timestamp());
+    note("wheel", event->position(), t);
+    phone_.wheel(t);
     event->accept();
     after();
 }

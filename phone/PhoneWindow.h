@@ -16,8 +16,9 @@ namespace phone {
 
 class PhoneWindow : public QWidget {
 public:
-    /// State lines go to `out`, one per change, flushed at once.
-    PhoneWindow(QSize size, std::FILE* out);
+    /// State lines go to `out`, one per change, flushed at once; `trace`, when given, gets every
+    /// pointer event with its time.
+    PhoneWindow(QSize size, std::FILE* out, std::FILE* trace = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -34,6 +35,7 @@ private:
     double eventTime(unsigned long timestamp);
     /// Prints the new lines, arms the long-press timer and repaints.
     void after();
+    void note(const char* what, QPointF at, double t);
     void paintPage(QPainter& p, int episode, double top, const State& state, double now);
     void paintOverlay(QPainter& p, const State& state, double now);
     /// The episode's colour from top to bottom, painted once.
@@ -42,6 +44,7 @@ private:
     QElapsedTimer clock_;
     Phone phone_;
     std::FILE* out_;
+    std::FILE* trace_;
     QTimer frame_;
     QTimer longPress_;
     double offset_ = 0;  // this clock minus the server's, in seconds
