@@ -10,6 +10,7 @@
 #include "platform/qt/QtDisplays.h"
 #include "platform/qt/QtMainLoop.h"
 #include "platform/qt/QtProfileFiles.h"
+#include "platform/qt/Trace.h"
 #include "platform/x11/NativeWindowCheck.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11Instance.h"
@@ -85,6 +86,21 @@ int dumpProfile(const zembrin::app::Options& options, qtplatform::ProfileFolder&
     std::fputs(ProfileFile::format(overrides(options).withOverrides(profile)).c_str(), stdout);
     return 0;
 }
+
+/// With tracing on, every event Qt dispatches is marked with its receiver, type and duration.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!trace::on()) return QApplication::notify(receiver, event);
+        const int64_t start = trace::nowNanos();
+        const int type = event->type();
+        const char* name = receiver->metaObject()->className();  // the receiver may be gone afterwards
+        const bool handled = QApplication::notify(receiver, event);
+        trace::markAt(start, name, type, trace::nowNanos() - start);
+        return handled;
+    }
+};
 
 }  // namespace
 
@@ -169,7 +185,7 @@ int main(int argc, char** argv) {
     // program works in, at the desktop's scale; qtplatform::Displays converts
     // them to and from X pixels for the X11 backends.
     setenv("QT_QPA_PLATFORM", "xcb", 0);
-    QApplication application(argc, argv);
+    Application application(argc, argv);
     QApplication::setApplicationName("zembrin");
     QApplication::setDesktopFileName("zembrin");  // the installed desktop entry and its icon
     QApplication::setWindowIcon(QIcon::fromTheme("zembrin"));
@@ -282,5 +298,6 @@ int main(int argc, char** argv) {
     events.releaseGrabs();
     if (events.leftButtonHeld())
         events.postMouseEvent(platform::MouseType::leftUp, events.cursorPosition().value_or(platform::Point{}));
+    trace::Log::shared().write();
     return code;
 }

@@ -1,5 +1,7 @@
 #include "platform/qt/QtMainLoop.h"
 
+#include "platform/qt/Trace.h"
+
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -111,6 +113,7 @@ void MainLoop::fire() {
     if (queue_.empty()) return;
     int64_t now = nowNanos();
     const int64_t first = queue_.begin()->first.first;
+    trace::markAt(now, "wake", first);
     if (first > now) {
         if (first - now > sleepWindow) return arm();
         const int64_t rest = first - now;
@@ -122,7 +125,9 @@ void MainLoop::fire() {
     while (!queue_.empty() && queue_.begin()->first.first <= now) {
         auto node = queue_.extract(queue_.begin());
         runningDue_ = node.key().first;
+        trace::mark("run", runningDue_);
         node.mapped()();
+        trace::mark("done", runningDue_);
     }
     runningDue_ = -1;
     arm();
