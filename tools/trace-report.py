@@ -21,7 +21,8 @@ def pct(values, p):
 def load(path):
     marks = []
     for line in open(path):
-        at, what, a, b = line.split()
+        at, rest = line.split(" ", 1)
+        what, a, b = rest.rsplit(" ", 2)
         marks.append((int(at), what, int(a), int(b)))
     marks.sort(key=lambda m: m[0])
     return marks
@@ -29,10 +30,17 @@ def load(path):
 
 def main():
     marks = load(sys.argv[1])
+    waits = [(a / 1e6, b) for at, what, a, b in marks if what in ("lock-wait", "lock wait")]
+    for thread, label in ((1, "input"), (0, "GUI")):
+        mine = [w for w, t in waits if t == thread]
+        if mine:
+            print(f"{label} thread waited for the logic lock {len(mine)} times over 20 µs: p99 {pct(mine, 99):.3f} ms, "
+                  f"max {max(mine):.3f}")
     qt = []
     outer = 0
     for at, what, a, b in marks:  # outermost events only: a paint inside an update request counts once
-        if what in ("wake", "run", "done", "post", "key", "query") or at + b <= outer:
+        if what in ("wake", "run", "done", "post", "key", "query", "lock-wait", "lock wait",
+                                                            "input-thread", "input thread") or at + b <= outer:
             continue
         qt.append((at, at + b, what, a))
         outer = at + b

@@ -4,6 +4,8 @@
 // the main thread would hold up keys and painting meanwhile. A step scheduled
 // from inside a due action counts from that action's due time, so a chain of
 // 15 ms steps keeps its cadence instead of adding each wake-up's lateness.
+// Actions run on the thread that made the loop; they may be queued from any
+// thread holding the logic lock.
 #pragma once
 
 #include <QObject>
@@ -28,6 +30,9 @@ public:
     void after(double seconds, std::function<void()> action) override;
     void after(double seconds, std::shared_ptr<platform::CancellableWork> work) override;
     std::shared_ptr<platform::RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) override;
+
+    /// Fires nothing more; called on the loop's own thread before that thread ends.
+    void stop() { notifier_.reset(); }
 
     /// Delayed actions and timer firings still queued (cancelled and invalidated ones included).
     std::size_t queued() const { return queue_.size(); }

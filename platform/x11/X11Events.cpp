@@ -1,5 +1,7 @@
 #include "platform/x11/X11Events.h"
 
+#include "platform/qt/LogicLock.h"
+
 #include "platform/qt/Trace.h"
 
 #include <X11/XKBlib.h>
@@ -133,7 +135,7 @@ void Events::padWindowGone() {
 void Events::releaseGrabs() {
     ended_ = true;
     enabled_ = false;  // and claim nothing more
-    retry_.stop();
+    qtplatform::onThreadOf(&retry_, [this] { retry_.stop(); });
     if (padGrabbed_) grabPad(false);
     if (hotkeyGrabbed_) grabHotkey(false);
     XFlush(display_);
@@ -314,7 +316,7 @@ bool Events::grabChecked(const std::function<void()>& grabs) {
 }
 
 void Events::reportConflict(const std::string& name) {
-    retry_.start();
+    qtplatform::onThreadOf(&retry_, [this] { retry_.start(); });  // the timer's own thread
     if (reportedConflicts_.insert(name).second)
         std::fprintf(stderr,
                      "Zembrin: another program already holds %s on this display, so Zembrin cannot claim it; "
