@@ -144,11 +144,13 @@ Latency pressLatency(e2e::Target& target, e2e::Input& input, int count, double s
 /// A swipe's steps as the window received them.
 struct Cadence {
     std::vector<double> steps, bursts, first;
-    Summary deviation() const {
+    std::vector<double> moves;  // drag: the steps between two moves (the press comes through the window manager)
+    static Summary deviation(const std::vector<double>& of) {
         std::vector<double> d;
-        for (double s : steps) d.push_back(std::fabs(s - stepInterval));
+        for (double s : of) d.push_back(std::fabs(s - stepInterval));
         return summarize(d);
     }
+    Summary deviation() const { return deviation(steps); }
     double within(double tolerance) const {
         if (steps.empty()) return 0;
         const auto n = std::count_if(steps.begin(), steps.end(),
@@ -194,7 +196,10 @@ Cadence swipes(e2e::Target& target, e2e::Input& input, int count, Style style, R
         const auto all = target.received();
         recording.add("Down", sent, all);
         if (!all.empty()) cadence.first.push_back(all.front().time - sent);
-        for (size_t k = 1; k < times.size(); ++k) cadence.steps.push_back(times[k] - times[k - 1]);
+        for (size_t k = 1; k < times.size(); ++k) {
+            cadence.steps.push_back(times[k] - times[k - 1]);
+            if (style == Style::drag && k >= 2) cadence.moves.push_back(times[k] - times[k - 1]);
+        }
         if (times.size() == 21 - (style == Style::scroll ? 1 : 0))
             cadence.bursts.push_back(times.back() - times.front());
         sleepFor(0.8);
@@ -214,6 +219,11 @@ void reportCadence(const char* who, const Cadence& c, const char* burstGoal) {
         "max %.3f ms\n",
         "", bursts.count, bursts.median * 1e3, bursts.min * 1e3, bursts.max * 1e3, burstGoal, first.median * 1e3,
         first.max * 1e3);
+    if (!c.moves.empty()) {
+        const auto moves = Cadence::deviation(c.moves);
+        std::printf("  %-22s %3zu steps between moves: deviation p99 %.3f ms, max %.3f ms; shortest %.3f ms\n", "",
+                    moves.count, moves.p99 * 1e3, moves.max * 1e3, summarize(c.moves).min * 1e3);
+    }
 }
 
 /// Zembrin started with these arguments, ready and claiming the pad keys.
