@@ -6,10 +6,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/qt/LogicLock.h"
 #include "platform/qt/QtDefaults.h"
 #include "platform/qt/QtDisplays.h"
 #include "platform/qt/QtMainLoop.h"
 #include "platform/qt/QtProfileFiles.h"
+#include "platform/qt/Trace.h"
 #include "platform/x11/NativeWindowCheck.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11Instance.h"
@@ -33,6 +35,7 @@
 #include "Profiles.h"
 #include "Settings.h"
 #include "TouchPoints.h"
+#include "app/InputThread.h"
 #include "app/Options.h"
 #include "ui/Tray.h"
 
@@ -169,14 +172,21 @@ int main(int argc, char** argv) {
     // program works in, at the desktop's scale; qtplatform::Displays converts
     // them to and from X pixels for the X11 backends.
     setenv("QT_QPA_PLATFORM", "xcb", 0);
-    QApplication application(argc, argv);
+    app::Application application(argc, argv);
     QApplication::setApplicationName("zembrin");
     QApplication::setDesktopFileName("zembrin");  // the installed desktop entry and its icon
     QApplication::setWindowIcon(QIcon::fromTheme("zembrin"));
     QApplication::setQuitOnLastWindowClosed(false);
-    connection->startReading();
 
-    qtplatform::MainLoop loop;
+    // Keys, timers and synthetic events on their own thread: see app/InputThread.h.
+    app::InputThread input;
+    std::unique_ptr<qtplatform::MainLoop> inputLoop;
+    input.call([&] { inputLoop = std::make_unique<qtplatform::MainLoop>(); });
+    qtplatform::MainLoop& loop = *inputLoop;
+    connection->moveToThread(&input);
+    // X requests made on the GUI thread may leave events in Xlib's queue: the input thread reads them.
+    application.setAfterLogic([&connection] { connection->drainLater(); });
+    qtplatform::LogicLock::lock();  // what follows sets the logic up; events take the lock themselves
     qtplatform::Defaults defaults;
     const x11::Geometry geometry(&qtplatform::Displays::toPoints, &qtplatform::Displays::toPixels,
                                  &qtplatform::Displays::pixelsPerPoint);
@@ -232,7 +242,11 @@ int main(int argc, char** argv) {
     });
 
     ui::Tray tray;
-    instance.onShowRequest([&loop] { loop.async([] { OnboardingController::shared().show(); }); });
+    // Heard on the input thread; the window is made and shown on the GUI thread.
+    instance.onShowRequest([] {
+        QMetaObject::invokeMethod(
+            qApp, [] { OnboardingController::shared().show(); }, Qt::QueuedConnection);
+    });
 
     // Ending on a signal: claim nothing more, let go of a held button, let running
     // gestures finish (they put the cursor back), then leave with 0.
@@ -276,11 +290,19 @@ int main(int argc, char** argv) {
         sigaction(SIGTERM, &action, nullptr);
     }
 
+    qtplatform::LogicLock::unlock();
+    input.call([&] { connection->startReading(); });
     QTimer::singleShot(0, [&zembrin] { zembrin.appDelegate().applicationDidFinishLaunching(); });
     const int code = QApplication::exec();
-    connection->stopReading();  // its notifier must not outlive the application object
+    input.call([&] {  // the notifiers go on their own thread, before the application object
+        connection->stopReading();
+        loop.stop();
+    });
+    input.quit();
+    input.wait();
     events.releaseGrabs();
     if (events.leftButtonHeld())
         events.postMouseEvent(platform::MouseType::leftUp, events.cursorPosition().value_or(platform::Point{}));
+    trace::Log::shared().write();
     return code;
 }

@@ -1,14 +1,17 @@
 #include "ConsolePanel.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QThread>
 #include <cmath>
 
 #include "ConsoleView.h"
 #include "VisualEffectBackground.h"
 #include "X11Desktop.h"
+#include "platform/qt/LogicLock.h"
 
 namespace zembrin::ui {
 
@@ -40,7 +43,12 @@ ConsolePanel::ConsolePanel(platform::Rect contentRect, ConsoleView* content)
     content_->setBackdropMode(VisualEffectBackground::modeFor(this));
     setGeometry(toQt(contentRect));
     X11Desktop::stayAbove(this);
+    fitting_ = fittingSize();
+    // Painting reads only the views' own state, never the logic's: it runs without the logic lock.
+    setProperty("paintsWithoutLogic", true);
 }
+
+bool ConsolePanel::onGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 QRect ConsolePanel::toQt(platform::Rect frame) {
     QRect primary;
@@ -64,6 +72,10 @@ platform::Rect ConsolePanel::fromQt(const QRect& rect) {
 
 void ConsolePanel::setFrame(platform::Rect frame, bool display) {
     frame_ = frame;
+    qtplatform::onThreadOf(this, [this, frame, display] { applyFrame(frame, display); });
+}
+
+void ConsolePanel::applyFrame(platform::Rect frame, bool display) {
     setGeometry(toQt(frame));
     // A hidden widget gets its resize event only when shown; the content must
     // take the new size now, so a grab or a fitting-size check sees it.
@@ -76,15 +88,30 @@ void ConsolePanel::setFrame(platform::Rect frame, bool display) {
 void ConsolePanel::orderFrontRegardless() {
     // Shown without activation (WA_ShowWithoutActivating), then raised above
     // whatever came up since, which needs no focus either.
-    show();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
+    shown_ = true;
+    qtplatform::onThreadOf(this, [this] {
+        show();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
+    });
 }
 
-void ConsolePanel::orderOut() { hide(); }
+void ConsolePanel::orderOut() {
+    shown_ = false;
+    qtplatform::onThreadOf(this, [this] { hide(); });
+}
+
+bool ConsolePanel::isVisible() { return onGuiThread() ? QWidget::isVisible() : shown_; }
 
 platform::Size ConsolePanel::fittingSize() {
+    if (!onGuiThread()) {
+        // The content's size as last measured; measured again for the next placement.
+        QMetaObject::invokeMethod(
+            this, [this] { fittingSize(); }, Qt::QueuedConnection);
+        return fitting_;
+    }
     QSize size = content_->sizeHint();
-    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
+    fitting_ = {static_cast<double>(size.width()), static_cast<double>(size.height())};
+    return fitting_;
 }
 
 void ConsolePanel::resizeEvent(QResizeEvent* event) {

@@ -43,8 +43,8 @@ public:
 
     void center() override;
     void makeKeyAndOrderFront() override;
-    void close() override { hide(); }
-    bool isVisible() override { return QWidget::isVisible(); }
+    void close() override;
+    bool isVisible() override;
 
     QSize sizeHint() const override { return {pageWidth, pageHeight}; }
 
@@ -71,6 +71,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -88,6 +89,7 @@ private:
     std::array<Tween*, 3> markFill_{};
     bool appeared_ = false;
     bool buttonDown_ = false;
+    bool shown_ = false;  // for the logic on the input thread, which must not ask the widget
 };
 
 }  // namespace zembrin::ui

@@ -1,9 +1,15 @@
-// Figures for the real program on an X server (Xvfb with openbox): key-to-event
-// latency, the swipe's cadence as received, the long-press threshold, CPU use
-// idle and while following the mirroring window, and resident memory. Reports
-// numbers; passes or fails nothing.
+// Figures for the real program on an X server (Xvfb with openbox), beside a peer
+// measured in the same run: xbindkeys bound to Down running "xdotool click
+// --repeat 20 --delay 15 5", the wheel burst a Linux user would script. Reports
+// key-to-event latency, the swipe's cadence as received in both swipe styles,
+// the long-press threshold, CPU use idle and while following the mirroring
+// window, and resident memory. Passes or fails nothing.
 //
-//   desktop_bench [--quick]     (--quick: fewer samples and 10 s CPU windows)
+//   desktop_bench [--quick] [--hidden] [--trace DIR]
+//     --quick   fewer samples and 10 s CPU windows
+//     --hidden  the console switched off (showConsole=false)
+//     --trace   Zembrin's own timeline (ZEMBRIN_TRACE) and what the window
+//               received, per phase, into DIR
 #include <X11/X.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,8 +17,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +34,8 @@
 namespace {
 
 using e2e::Received;
+
+constexpr double stepInterval = 0.015;
 
 struct Summary {
     double median = 0, p99 = 0, min = 0, max = 0;
@@ -44,13 +56,19 @@ Summary summarize(std::vector<double> values) {
 
 std::vector<Received> only(const std::vector<Received>& all, int type, unsigned detail) {
     std::vector<Received> picked;
-    for (const auto& r : all) {
-        if (r.type == type && r.detail == detail) picked.push_back(r);
-    }
+    for (const auto& r : all)
+        if (r.type == type && (type == MotionNotify || r.detail == detail)) picked.push_back(r);
     return picked;
 }
 
 void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five;
+    in >> one >> five;
+    return one + " (1 min), " + five + " (5 min)";
+}
 
 /// User plus system CPU seconds of a process so far.
 double cpuSeconds(pid_t pid) {
@@ -81,12 +99,169 @@ double cpuPercentOver(pid_t pid, double seconds) {
     return 100.0 * (cpuSeconds(pid) - c0) / (e2e::now() - t0);
 }
 
+/// What the window received after each injected key, for a later look beside Zembrin's trace.
+class Recording {
+public:
+    explicit Recording(const std::string& path) {
+        if (!path.empty()) out_ = std::make_unique<std::ofstream>(path);
+    }
+    void add(const char* what, double sent, const std::vector<Received>& received) {
+        if (!out_) return;
+        *out_ << "sent " << what << " " << static_cast<long long>(sent * 1e9) << "\n";
+        for (const auto& r : received)
+            *out_ << "recv " << r.type << " " << r.detail << " " << static_cast<long long>(r.time * 1e9) << " " << r.x
+                  << " " << r.y << "\n";
+    }
+
+private:
+    std::unique_ptr<std::ofstream> out_;
+};
+
+/// Key → the first event at the window, and → the first button press.
+struct Latency {
+    Summary first, button;
+};
+
+/// Presses of space (the click), `spacing` apart; with 0.15 s the console is still animating the last one.
+Latency pressLatency(e2e::Target& target, e2e::Input& input, int count, double spacing, Recording& recording) {
+    std::vector<double> first, button;
+    for (int i = 0; i < count; ++i) {
+        target.clear();
+        const double sent = e2e::now();
+        input.key("space", true);
+        input.key("space", false);
+        if (target.waitFor([](const auto& all) { return !only(all, ButtonRelease, 1).empty(); }, 2)) {
+            const auto all = target.received();
+            first.push_back(all.front().time - sent);
+            button.push_back(only(all, ButtonPress, 1).front().time - sent);
+            recording.add("space", sent, all);
+        }
+        sleepFor(spacing);
+    }
+    return {summarize(first), summarize(button)};
+}
+
+/// A swipe's steps as the window received them.
+struct Cadence {
+    std::vector<double> steps, bursts, first;
+    std::vector<double> moves;  // drag: the steps between two moves (the press comes through the window manager)
+    static Summary deviation(const std::vector<double>& of) {
+        std::vector<double> d;
+        for (double s : of) d.push_back(std::fabs(s - stepInterval));
+        return summarize(d);
+    }
+    Summary deviation() const { return deviation(steps); }
+    double within(double tolerance) const {
+        if (steps.empty()) return 0;
+        const auto n = std::count_if(steps.begin(), steps.end(),
+                                     [&](double s) { return std::fabs(s - stepInterval) <= tolerance; });
+        return 100.0 * double(n) / double(steps.size());
+    }
+};
+
+enum class Style { scroll, drag };
+
+/// Taps Down `count` times, 0.8 s apart (past the cool-down), and reads each burst:
+/// scroll, 20 wheel clicks (first to last 285 ms); drag, the press and 20 moves
+/// (press to the last move 300 ms), then the release.
+Cadence swipes(e2e::Target& target, e2e::Input& input, int count, Style style, Recording& recording) {
+    Cadence cadence;
+    for (int i = 0; i < count; ++i) {
+        target.clear();
+        const double sent = e2e::now();
+        input.tap("Down");
+        std::vector<double> times;
+        if (style == Style::scroll) {
+            target.waitFor([](const auto& all) { return only(all, ButtonPress, 5).size() >= 20; }, 2);
+            sleepFor(0.05);
+            for (const auto& r : only(target.received(), ButtonPress, 5)) times.push_back(r.time);
+        } else {
+            target.waitFor([](const auto& all) { return !only(all, ButtonRelease, 1).empty(); }, 2);
+            const auto all = target.received();
+            bool down = false;
+            int lastX = -1, lastY = -1;
+            for (const auto& r : all) {
+                if (r.type == ButtonPress && r.detail == 1) {
+                    down = true;
+                    times.push_back(r.time);
+                    lastX = r.x, lastY = r.y;
+                } else if (down && r.type == MotionNotify && (r.x != lastX || r.y != lastY)) {
+                    times.push_back(r.time);
+                    lastX = r.x, lastY = r.y;
+                } else if (r.type == ButtonRelease && r.detail == 1) {
+                    break;
+                }
+            }
+        }
+        const auto all = target.received();
+        recording.add("Down", sent, all);
+        if (!all.empty()) cadence.first.push_back(all.front().time - sent);
+        for (size_t k = 1; k < times.size(); ++k) {
+            cadence.steps.push_back(times[k] - times[k - 1]);
+            if (style == Style::drag && k >= 2) cadence.moves.push_back(times[k] - times[k - 1]);
+        }
+        if (times.size() == 21 - (style == Style::scroll ? 1 : 0))
+            cadence.bursts.push_back(times.back() - times.front());
+        sleepFor(0.8);
+    }
+    return cadence;
+}
+
+void reportCadence(const char* who, const Cadence& c, const char* burstGoal) {
+    const auto dev = c.deviation(), steps = summarize(c.steps), bursts = summarize(c.bursts),
+               first = summarize(c.first);
+    std::printf(
+        "  %-22s %3zu steps: deviation from 15 ms p99 %.3f ms, max %.3f ms; shortest step %.3f ms; "
+        "within 1 ms %.0f %%, within 0.5 ms %.0f %%\n",
+        who, steps.count, dev.p99 * 1e3, dev.max * 1e3, steps.min * 1e3, c.within(0.001), c.within(0.0005));
+    std::printf(
+        "  %-22s %3zu bursts: median %.3f ms, min %.3f, max %.3f (goal %s); key → first event median %.3f ms, "
+        "max %.3f ms\n",
+        "", bursts.count, bursts.median * 1e3, bursts.min * 1e3, bursts.max * 1e3, burstGoal, first.median * 1e3,
+        first.max * 1e3);
+    if (!c.moves.empty()) {
+        const auto moves = Cadence::deviation(c.moves);
+        std::printf("  %-22s %3zu steps between moves: deviation p99 %.3f ms, max %.3f ms; shortest %.3f ms\n", "",
+                    moves.count, moves.p99 * 1e3, moves.max * 1e3, summarize(c.moves).min * 1e3);
+    }
+}
+
+/// Zembrin started with these arguments, ready and claiming the pad keys.
+std::unique_ptr<e2e::Zembrin> startZembrin(e2e::Input& input, const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& settings, const std::string& trace) {
+    if (trace.empty())
+        unsetenv("ZEMBRIN_TRACE");
+    else
+        setenv("ZEMBRIN_TRACE", trace.c_str(), 1);
+    auto zembrin = std::make_unique<e2e::Zembrin>(arguments, settings);
+    unsetenv("ZEMBRIN_TRACE");
+    if (!zembrin->waitReady(input) || !zembrin->waitClaiming(input, true)) {
+        std::fprintf(stderr, "desktop_bench: zembrin did not start:\n%s\n", zembrin->output().c_str());
+        return nullptr;
+    }
+    sleepFor(0.5);  // the console docked and painted
+    return zembrin;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    const int presses = quick ? 50 : 100, swipes = quick ? 5 : 20, holds = quick ? 10 : 20;
+    bool quick = false, hidden = false;
+    std::string traceDirectory;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+        if (std::strcmp(argv[i], "--hidden") == 0) hidden = true;
+        if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc) traceDirectory = argv[++i];
+    }
+    const int presses = 60, swipeCount = quick ? 20 : 30, holds = quick ? 10 : 20;
     const double cpuWindow = quick ? 10 : 60;
+    auto traceFile = [&](const char* name) {
+        if (traceDirectory.empty()) return std::string();
+        std::filesystem::create_directories(traceDirectory);
+        return std::filesystem::absolute(traceDirectory + "/" + name).string();
+    };
+    const std::vector<std::string> settings =
+        hidden ? std::vector<std::string>{"showConsole=false"} : std::vector<std::string>{};
 
     testx::XServer server(true);
     if (!server.ok()) {
@@ -97,32 +272,17 @@ int main(int argc, char** argv) {
     e2e::Target target("zembrin-target", 400, 40, 360, 720);
     e2e::Target other("other-app", 40, 40, 200, 200);
     input.activate(target.window());
-    e2e::Zembrin zembrin;
-    if (!zembrin.waitReady(input) || !zembrin.waitClaiming(input, true)) {
-        std::fprintf(stderr, "desktop_bench: zembrin did not start:\n%s\n", zembrin.output().c_str());
-        return 1;
-    }
-    const double startMB = residentMB(zembrin.pid());
-    std::printf("Zembrin on Xvfb + openbox (%s build)\n\n", ZEMBRIN_BUILD_TYPE);
+    std::printf("Zembrin on Xvfb + openbox (%s build), console %s; load average at the start %s\n\n",
+                ZEMBRIN_BUILD_TYPE, hidden ? "off" : "docked", loadAverage().c_str());
 
-    // Latency: injected space to the first synthetic event (the click's button-down) at the window.
-    // Spaced 0.8 s apart, the console's press-and-glow animation of the previous key has ended;
-    // back to back (0.15 s) the main thread may be painting that animation when the key arrives.
-    auto measure = [&](int count, double spacing) {
-        std::vector<double> latency;
-        for (int i = 0; i < count; ++i) {
-            target.clear();
-            const double sent = e2e::now();
-            input.key("space", true);
-            input.key("space", false);
-            if (target.waitFor([](const auto& all) { return !only(all, ButtonRelease, 1).empty(); }, 2))
-                latency.push_back(only(target.received(), ButtonPress, 1).front().time - sent);
-            sleepFor(spacing);
-        }
-        return summarize(latency);
-    };
+    // ---- scroll style: latency, cadence, long press, CPU, memory
+    auto zembrin = startZembrin(input, {"--swipe", "scroll"}, settings, traceFile("scroll.trace"));
+    if (!zembrin) return 1;
+    const double startMB = residentMB(zembrin->pid());
+    Recording scrollRecording(traceFile("scroll.recv"));
     input.moveTo(20, 20);
-    const Summary settled = measure(quick ? 50 : 60, 0.8), busy = measure(presses, 0.15);
+    const Latency settled = pressLatency(target, input, presses, 0.8, scrollRecording);
+    const Latency busy = pressLatency(target, input, presses, 0.15, scrollRecording);
 
     // The same path without Zembrin in it: an unclaimed key straight to the window.
     std::vector<double> baseline;
@@ -135,38 +295,28 @@ int main(int argc, char** argv) {
         input.key("a", false);
         sleepFor(0.02);
     }
-    auto b = summarize(baseline);
-    std::printf("key press → first synthetic event (presses of space; goal: median ≤ 1.2 ms)\n");
-    std::printf("  0.8 s apart (%zu):   median %.3f ms   p99 %.3f ms   max %.3f ms\n", settled.count,
-                settled.median * 1e3, settled.p99 * 1e3, settled.max * 1e3);
-    std::printf("  0.15 s apart (%zu): median %.3f ms   p99 %.3f ms   max %.3f ms   (the console still animating)\n",
-                busy.count, busy.median * 1e3, busy.p99 * 1e3, busy.max * 1e3);
+    const Summary b = summarize(baseline);
+    std::printf(
+        "key press → first synthetic event (presses of space: the move onto the play point, then the click; "
+        "goal: median ≤ 1.2 ms, max ≤ 3 ms)\n");
+    auto row = [](const char* what, const Latency& l) {
+        std::printf(
+            "  %-32s first event median %.3f ms, p99 %.3f, max %.3f   button-down median %.3f ms, max "
+            "%.3f\n",
+            what, l.first.median * 1e3, l.first.p99 * 1e3, l.first.max * 1e3, l.button.median * 1e3,
+            l.button.max * 1e3);
+    };
+    char label[64];
+    std::snprintf(label, sizeof label, "0.8 s apart (%zu):", settled.first.count);
+    row(label, settled);
+    std::snprintf(label, sizeof label, "0.15 s apart, animating (%zu):", busy.first.count);
+    row(label, busy);
     std::printf("  the injection and recording alone (an unclaimed key to the window): median %.3f ms, p99 %.3f ms\n\n",
                 b.median * 1e3, b.p99 * 1e3);
 
-    // Swipe cadence as received.
-    std::vector<double> intervals, deviations, durations;
-    for (int i = 0; i < swipes; ++i) {
-        target.clear();
-        input.tap("Down");
-        target.waitFor([](const auto& all) { return only(all, ButtonPress, 5).size() >= 20; }, 2);
-        const auto clicks = only(target.received(), ButtonPress, 5);
-        for (size_t k = 1; k < clicks.size(); ++k) {
-            const double gap = clicks[k].time - clicks[k - 1].time;
-            intervals.push_back(gap);
-            deviations.push_back(std::fabs(gap - 0.015));
-        }
-        if (clicks.size() >= 2) durations.push_back(clicks.back().time - clicks.front().time);
-        sleepFor(0.5);  // past the cool-down
-    }
-    auto in = summarize(intervals), dev = summarize(deviations), dur = summarize(durations);
-    std::printf("swipe cadence (%d swipes, %zu intervals)\n", swipes, in.count);
-    std::printf("  interval median %.3f ms   deviation from 15 ms: p99 %.3f ms, max %.3f ms   (goal: p99 ≤ 0.5 ms)\n",
-                in.median * 1e3, dev.p99 * 1e3, dev.max * 1e3);
-    std::printf("  burst duration median %.3f ms   min %.3f   max %.3f   (goal: 285 ± 2 ms)\n\n", dur.median * 1e3,
-                dur.min * 1e3, dur.max * 1e3);
+    input.moveTo(20, 20);
+    const Cadence scroll = swipes(target, input, swipeCount, Style::scroll, scrollRecording);
 
-    // Long-press threshold: right arrow held, time to the button going down on the hold point.
     std::vector<double> thresholds;
     for (int i = 0; i < holds; ++i) {
         target.clear();
@@ -179,26 +329,83 @@ int main(int argc, char** argv) {
         input.key("Right", false);
         sleepFor(0.15);
     }
-    auto t = summarize(thresholds);
-    std::printf("long-press threshold (%zu holds)\n", t.count);
-    std::printf("  median %.3f ms   min %.3f   max %.3f   (goal: 300 ± 2 ms)\n\n", t.median * 1e3, t.min * 1e3,
-                t.max * 1e3);
+    const Summary t = summarize(thresholds);
 
-    // CPU: idle with the mirroring window inactive, then following it (console at 4 Hz).
     input.activate(other.window());
-    zembrin.waitClaiming(input, false);
+    zembrin->waitClaiming(input, false);
     sleepFor(1);
-    const double idle = cpuPercentOver(zembrin.pid(), cpuWindow);
+    const double idle = cpuPercentOver(zembrin->pid(), cpuWindow);
     input.activate(target.window());
-    zembrin.waitClaiming(input, true);
+    zembrin->waitClaiming(input, true);
     sleepFor(1);
-    const double following = cpuPercentOver(zembrin.pid(), cpuWindow);
+    const double following = cpuPercentOver(zembrin->pid(), cpuWindow);
+    const double endMB = residentMB(zembrin->pid());
+    zembrin->stop(SIGTERM);
+
+    // ---- drag style: presses while animating, and the flings
+    zembrin = startZembrin(input, {"--swipe", "drag"}, settings, traceFile("drag.trace"));
+    if (!zembrin) return 1;
+    Recording dragRecording(traceFile("drag.recv"));
+    input.moveTo(20, 20);
+    const Latency dragBusy = pressLatency(target, input, presses, 0.15, dragRecording);
+    const Cadence drag = swipes(target, input, swipeCount, Style::drag, dragRecording);
+    const double dragMB = residentMB(zembrin->pid());
+    zembrin->stop(SIGTERM);
+
+    // ---- the peer: xbindkeys running xdotool on Down, with the cursor over the window
+    std::optional<Cadence> peer;
+    const std::string peerDirectory = std::filesystem::temp_directory_path() / "zembrin-bench-peer";
+    std::filesystem::create_directories(peerDirectory);
+    {
+        std::ofstream rc(peerDirectory + "/xbindkeysrc");
+        rc << "\"xdotool click --repeat 20 --delay 15 5\"\n    Down\n";
+    }
+    const pid_t xbindkeys =
+        testx::spawn({"xbindkeys", "-n", "-f", peerDirectory + "/xbindkeysrc"}, {}, peerDirectory + "/output.txt");
+    bool peerReady = false;
+    for (int i = 0; i < 500 && !peerReady; ++i) {
+        peerReady = input.keyGrabbedByOthers("Down");
+        if (!peerReady) sleepFor(0.01);
+    }
+    if (peerReady) {
+        int x, y, w, h;
+        target.geometry(x, y, w, h);
+        input.moveTo(x + w / 2, y + h / 2);
+        Recording peerRecording(traceFile("peer.recv"));
+        peer = swipes(target, input, swipeCount, Style::scroll, peerRecording);
+    }
+    testx::stop(xbindkeys, SIGTERM);
+    std::filesystem::remove_all(peerDirectory);
+
+    std::printf("swipe cadence, %d swipes each (goal: p99 deviation ≤ 0.5 ms, shortest step ≥ 14 ms)\n", swipeCount);
+    reportCadence("Zembrin, scroll:", scroll, "285 ± 1 ms");
+    reportCadence("Zembrin, drag:", drag, "300 ± 1 ms");
+    if (peer)
+        reportCadence("xbindkeys + xdotool:", *peer, "285 ± 1 ms");
+    else
+        std::printf("  xbindkeys + xdotool: did not start (are xbindkeys and xdotool installed?)\n");
+    std::printf("\n");
+    if (peer && !peer->first.empty() && !scroll.first.empty()) {
+        const double peerFirst = summarize(peer->first).median, ours = summarize(scroll.first).median;
+        const double peerP99 = peer->deviation().p99, scrollP99 = scroll.deviation().p99,
+                     dragP99 = drag.deviation().p99;
+        std::printf(
+            "ratios to the peer in this run: key → first wheel click %.1f× faster; p99 step deviation "
+            "scroll %.2f×, drag %.2f× the peer's\n\n",
+            peerFirst / ours, scrollP99 / peerP99, dragP99 / peerP99);
+    }
+
+    std::printf(
+        "presses of space with the drag style, 0.15 s apart, animating (%zu): first event median %.3f ms, "
+        "max %.3f ms\n\n",
+        dragBusy.first.count, dragBusy.first.median * 1e3, dragBusy.first.max * 1e3);
+    std::printf("long-press threshold (%zu holds): median %.3f ms, min %.3f, max %.3f   (goal: 300 ± 2 ms)\n\n",
+                t.count, t.median * 1e3, t.min * 1e3, t.max * 1e3);
     std::printf("CPU over %.0f s\n", cpuWindow);
     std::printf("  idle, mirroring window inactive: %.3f %%   (goal ≤ 0.1 %%)\n", idle);
     std::printf("  mirroring window active, console following at 4 Hz: %.3f %%   (goal ≤ 0.5 %%)\n\n", following);
-
-    std::printf("resident memory\n  after start-up %.1f MB   at the end %.1f MB   (goal ≤ 50 MB)\n", startMB,
-                residentMB(zembrin.pid()));
-    zembrin.stop(SIGTERM);
+    std::printf("resident memory: after start-up %.1f MB, at the end %.1f MB (drag run %.1f MB)   (goal ≤ 50 MB)\n",
+                startMB, endMB, dragMB);
+    std::printf("load average at the end %s\n", loadAverage().c_str());
     return 0;
 }

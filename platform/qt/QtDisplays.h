@@ -5,16 +5,24 @@
 // (Xft.dpi, QT_SCALE_FACTOR). Qt keeps each screen's top-left corner at its
 // pixel coordinates and divides distances from it by the screen's scale; the
 // conversions between root pixels and global points here do the same.
+//
+// QScreen belongs to the GUI thread. Asked there, every answer reads the
+// screens afresh and keeps what it read; asked on the input thread, answers
+// come from what was kept, which screen changes also refresh.
 #pragma once
 
+#include <QObject>
 #include <QRect>
+
+class QScreen;
 #include <functional>
 
 #include "platform/Platform.h"
 
 namespace qtplatform {
 
-class Displays final : public platform::Displays {
+class Displays final : public QObject, public platform::Displays {
+    Q_OBJECT
 public:
     /// focusedWindow: where the window with the keyboard focus lies, in global points (nothing without one).
     explicit Displays(std::function<std::optional<platform::Rect>()> focusedWindow = {});
@@ -35,6 +43,8 @@ public:
     static platform::Rect toScreen(const QRect& rect, const QRect& primary);
 
 private:
+    void watch(QScreen* screen);
+
     std::function<std::optional<platform::Rect>()> focusedWindow_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/qt/QtMainLoop.h"
 
+#include "platform/qt/Trace.h"
+
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@ namespace qtplatform {
 namespace {
 // Beyond this lateness a chain counts from now again, rather than firing a burst to catch up.
 constexpr int64_t maxCatchUp = 5'000'000;
+// After a late step a chain gains at most this much per step on its timeline.
+constexpr int64_t maxGainPerStep = 1'000'000;
 // A wake-up this close before the due time sleeps the rest instead of re-arming.
 constexpr int64_t sleepWindow = 200'000;
 
@@ -29,7 +33,7 @@ public:
 
     static void schedule(const std::shared_ptr<Timer>& timer, int64_t due) {
         std::weak_ptr<Timer> weak = timer;
-        timer->loop_.enqueue(due, [weak, due] {
+        timer->loop_.enqueue({due, due}, [weak, due] {
             auto self = weak.lock();
             if (!self || !self->valid_) return;
             // The next firing is queued first: the action may invalidate the timer.
@@ -68,32 +72,34 @@ int64_t MainLoop::nowNanos() {
 
 double MainLoop::uptime() { return static_cast<double>(nowNanos()) / 1e9; }
 
-int64_t MainLoop::base() const {
-    const int64_t now = nowNanos();
-    if (runningDue_ >= 0 && now - runningDue_ < maxCatchUp) return runningDue_;
-    return now;
+MainLoop::Plan MainLoop::plan(int64_t now, int64_t runningOrigin, int64_t delay) {
+    const int64_t origin = runningOrigin >= 0 && now - runningOrigin < maxCatchUp ? runningOrigin : now;
+    // Late by more than the gain allowed: fire a little sooner than asked, not at once.
+    return {origin + delay, std::max(origin + delay, now + delay - maxGainPerStep)};
+}
+
+void MainLoop::schedule(int64_t delay, std::function<void()> action) {
+    enqueue(plan(nowNanos(), runningDue_, delay), std::move(action));
 }
 
 void MainLoop::async(std::function<void()> action) {
     QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
-void MainLoop::after(double seconds, std::function<void()> action) {
-    enqueue(base() + toNanos(seconds), std::move(action));
-}
+void MainLoop::after(double seconds, std::function<void()> action) { schedule(toNanos(seconds), std::move(action)); }
 
 void MainLoop::after(double seconds, std::shared_ptr<platform::CancellableWork> work) {
-    enqueue(base() + toNanos(seconds), [work] { work->perform(); });
+    schedule(toNanos(seconds), [work] { work->perform(); });
 }
 
 std::shared_ptr<platform::RepeatingTimer> MainLoop::scheduleRepeating(double interval, std::function<void()> action) {
     auto timer = std::make_shared<Timer>(*this, toNanos(interval), std::move(action));
-    Timer::schedule(timer, base() + timer->interval());
+    Timer::schedule(timer, plan(nowNanos(), runningDue_, timer->interval()).origin);
     return timer;
 }
 
-void MainLoop::enqueue(int64_t due, std::function<void()> action) {
-    queue_.emplace(Key{due, ++sequence_}, std::move(action));
+void MainLoop::enqueue(Plan plan, std::function<void()> action) {
+    queue_.emplace(Key{plan.due, ++sequence_}, Entry{plan.origin, std::move(action)});
     if (runningDue_ < 0) arm();  // fire() re-arms once the running action returns
 }
 
@@ -111,6 +117,7 @@ void MainLoop::fire() {
     if (queue_.empty()) return;
     int64_t now = nowNanos();
     const int64_t first = queue_.begin()->first.first;
+    trace::markAt(now, "wake", first);
     if (first > now) {
         if (first - now > sleepWindow) return arm();
         const int64_t rest = first - now;
@@ -121,8 +128,10 @@ void MainLoop::fire() {
     // Run everything due, in due order.
     while (!queue_.empty() && queue_.begin()->first.first <= now) {
         auto node = queue_.extract(queue_.begin());
-        runningDue_ = node.key().first;
-        node.mapped()();
+        runningDue_ = node.mapped().origin;
+        trace::mark("run", node.key().first, runningDue_);
+        node.mapped().action();
+        trace::mark("done", node.key().first);
     }
     runningDue_ = -1;
     arm();

@@ -3,7 +3,11 @@
 // exact due time: Qt timers count whole milliseconds, and sleeping the rest on
 // the main thread would hold up keys and painting meanwhile. A step scheduled
 // from inside a due action counts from that action's due time, so a chain of
-// 15 ms steps keeps its cadence instead of adding each wake-up's lateness.
+// 15 ms steps keeps its cadence instead of adding each wake-up's lateness;
+// after a late step the chain catches up at most 1 ms per step, so no step
+// comes more than 1 ms sooner than asked (a fling's speed is read from them).
+// Actions run on the thread that made the loop; they may be queued from any
+// thread holding the logic lock.
 #pragma once
 
 #include <QObject>
@@ -29,25 +33,39 @@ public:
     void after(double seconds, std::shared_ptr<platform::CancellableWork> work) override;
     std::shared_ptr<platform::RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) override;
 
+    /// Fires nothing more; called on the loop's own thread before that thread ends.
+    void stop() { notifier_.reset(); }
+
     /// Delayed actions and timer firings still queued (cancelled and invalidated ones included).
     std::size_t queued() const { return queue_.size(); }
+
+    /// When a delayed action runs: the time its own delays count from (origin) and when it fires (due).
+    struct Plan {
+        int64_t origin, due;
+        friend bool operator==(const Plan&, const Plan&) = default;
+    };
+    /// The plan for `delay` asked at `now`, inside an action whose origin is runningOrigin (-1: outside one).
+    static Plan plan(int64_t now, int64_t runningOrigin, int64_t delay);
 
 private:
     class Timer;
     using Key = std::pair<int64_t, uint64_t>;  // due (ns of the monotonic clock), sequence
+    struct Entry {
+        int64_t origin;
+        std::function<void()> action;
+    };
 
     static int64_t nowNanos();
-    /// The time a new delay counts from: the running action's due time, or now.
-    int64_t base() const;
-    void enqueue(int64_t due, std::function<void()> action);
+    void schedule(int64_t delay, std::function<void()> action);
+    void enqueue(Plan plan, std::function<void()> action);
     void arm();
     void fire();
 
-    std::map<Key, std::function<void()>> queue_;
+    std::map<Key, Entry> queue_;
     uint64_t sequence_ = 0;
     int timerFd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
-    int64_t runningDue_ = -1;
+    int64_t runningDue_ = -1;  // the running action's origin
 };
 
 }  // namespace qtplatform

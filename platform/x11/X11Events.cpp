@@ -1,5 +1,9 @@
 #include "platform/x11/X11Events.h"
 
+#include "platform/qt/LogicLock.h"
+
+#include "platform/qt/Trace.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/XInput2.h>
@@ -131,7 +135,7 @@ void Events::padWindowGone() {
 void Events::releaseGrabs() {
     ended_ = true;
     enabled_ = false;  // and claim nothing more
-    retry_.stop();
+    qtplatform::onThreadOf(&retry_, [this] { retry_.stop(); });
     if (padGrabbed_) grabPad(false);
     if (hotkeyGrabbed_) grabHotkey(false);
     XFlush(display_);
@@ -312,7 +316,7 @@ bool Events::grabChecked(const std::function<void()>& grabs) {
 }
 
 void Events::reportConflict(const std::string& name) {
-    retry_.start();
+    qtplatform::onThreadOf(&retry_, [this] { retry_.start(); });  // the timer's own thread
     if (reportedConflicts_.insert(name).second)
         std::fprintf(stderr,
                      "Zembrin: another program already holds %s on this display, so Zembrin cannot claim it; "
@@ -382,6 +386,7 @@ void Events::onEvent(XEvent& event) {
 }
 
 void Events::onKeyPress(const XKeyEvent& key) {
+    trace::mark("key", key.keycode, static_cast<int64_t>(key.time));
     // End the grab before anything else: from here on the user's other keys and
     // this key's release go to the focused window, not to us.
     XUngrabKeyboard(display_, CurrentTime);
@@ -517,7 +522,9 @@ std::optional<platform::Point> Events::cursorPosition() {
     Window root, child;
     int rx, ry, wx, wy;
     unsigned mask;
+    const int64_t asked = trace::on() ? trace::nowNanos() : 0;
     if (!XQueryPointer(display_, connection_.root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
+    if (asked) trace::mark("query", asked);
     return geometry_.toPoints({double(rx), double(ry)});
 }
 
@@ -544,6 +551,7 @@ bool Events::postMouseEvent(platform::MouseType type, platform::Point at) {
         case platform::MouseType::leftDragged: break;  // the move with the button down is the drag
     }
     XFlush(display_);
+    trace::mark("post", static_cast<int64_t>(type));
     return true;
 }
 
@@ -554,6 +562,7 @@ bool Events::postScrollEvent(int32_t pixelDelta) {
         XTestFakeButtonEvent(display_, button, True, CurrentTime);
         XTestFakeButtonEvent(display_, button, False, CurrentTime);
         XFlush(display_);
+        trace::mark("post", 100 + button);
     }
     return true;
 }
@@ -561,6 +570,7 @@ bool Events::postScrollEvent(int32_t pixelDelta) {
 void Events::warpCursor(platform::Point to) {
     moveTo(to);
     XFlush(display_);
+    trace::mark("post", 200);
 }
 
 }  // namespace x11

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <thread>
 
 #include "ConsolePanel.h"
 #include "ConsoleView.h"
@@ -67,6 +68,46 @@ TEST_F(PanelTest, fittingSizeFollowsTheContent) {
     settle();
     EXPECT_GT(panel.fittingSize().height, folded.height);
     EXPECT_EQ(panel.fittingSize().width, 260);
+}
+
+// The logic calls the panel from the input thread: the answers come at once
+// from the panel's own record, and the window changes on the GUI thread.
+TEST_F(PanelTest, callsFromAnotherThreadAnswerAtOnceAndChangeTheWindowOnTheGuiThread) {
+    const platform::Size fitting = panel.fittingSize();
+    const platform::Rect frame{{514, 100}, {260, 262}};
+    platform::Rect frameThere;
+    platform::Size fittingThere;
+    bool visibleThere = false;
+    std::thread([&] {
+        panel.setFrame(frame, true);
+        panel.orderFrontRegardless();
+        frameThere = panel.frame();
+        visibleThere = panel.isVisible();
+        fittingThere = panel.fittingSize();
+    }).join();
+    EXPECT_EQ(frameThere, frame);
+    EXPECT_TRUE(visibleThere);
+    EXPECT_EQ(fittingThere, fitting);
+    EXPECT_FALSE(panel.QWidget::isVisible());  // not yet: the GUI thread has not run its loop
+    settle();
+    EXPECT_TRUE(panel.QWidget::isVisible());
+    EXPECT_EQ(ConsolePanel::fromQt(panel.geometry()), frame);
+
+    // The list opened meanwhile: the size read there is the one measured last, then the new one.
+    ConsoleController::shared().model->showSystem = true;
+    settle();
+    std::thread([&] { fittingThere = panel.fittingSize(); }).join();
+    EXPECT_EQ(fittingThere, fitting);
+    settle();
+    std::thread([&] {
+        fittingThere = panel.fittingSize();
+        panel.orderOut();
+        visibleThere = panel.isVisible();
+    }).join();
+    EXPECT_GT(fittingThere.height, fitting.height);
+    EXPECT_FALSE(visibleThere);
+    settle();
+    EXPECT_FALSE(panel.QWidget::isVisible());
 }
 
 TEST_F(UiTest, onboardingWindowIsFixedTitledAndOnlyHidesWhenClosed) {

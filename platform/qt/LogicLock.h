@@ -1,0 +1,56 @@
+// The program's logic is single-threaded in effect: it runs on the input thread
+// (keys, timers, X events) and on the GUI thread (menus, clicks, the views
+// reading the model), never on both at once. Every entry into the logic holds
+// this lock; painting does not, so a paint never holds up a key or a gesture
+// step. Taking it again on the same thread only counts.
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+#include <mutex>
+#include <utility>
+
+namespace qtplatform {
+
+class LogicLock {
+public:
+    static void lock() {
+        if (depth()++ == 0) mutex().lock();
+    }
+    static void unlock() {
+        if (--depth() == 0) mutex().unlock();
+    }
+    /// Whether this thread holds the lock.
+    static bool held() { return depth() > 0; }
+
+    class Guard {
+    public:
+        Guard() { lock(); }
+        ~Guard() { unlock(); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+    };
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static int& depth() {
+        thread_local int d = 0;
+        return d;
+    }
+};
+
+/// Runs action on the thread of object: at once when already there, else queued there.
+template <class F>
+void onThreadOf(QObject* object, F&& action) {
+    if (QThread::currentThread() == object->thread())
+        action();
+    else
+        QMetaObject::invokeMethod(object, std::forward<F>(action), Qt::QueuedConnection);
+}
+
+}  // namespace qtplatform
