@@ -344,7 +344,7 @@ void Events::onEvent(XEvent& event) {
         case ButtonPress: onButtonPress(event.xbutton); break;
         case ButtonRelease: {  // our grab was still active: no raw event for this one
             auto held = std::find_if(heldButtons_.begin(), heldButtons_.end(),
-                                     [&](const auto& entry) { return entry.second == event.xbutton.button; });
+                                     [&](const auto& entry) { return entry.second.mapped == event.xbutton.button; });
             if (held != heldButtons_.end()) onButtonRelease(held->first.first, held->first.second);
             break;
         }
@@ -427,22 +427,30 @@ void Events::onButtonPress(const XButtonEvent& button) {
     const bool paired = lastRawPress_.time == button.time;
     const PhysicalButton physical{paired ? lastRawPress_.source : 0, paired ? lastRawPress_.detail : button.button};
     if (heldButtons_.count(physical) || stale(button.time)) return;  // a late press is dropped, its release too
-    heldButtons_.emplace(physical, button.button);
-    platform::Event event{0, 0, buttonNumberOf(button.button), flagsOf(button.state, masks_)};
-    if (!deliver(et::otherMouseDown, event)) {
-        XEvent copy;
-        copy.xbutton = button;
-        replay(copy);
-    }
+    // The press reaches the logic with its release. While this button is down on the
+    // pointer our gestures post through, a window given our left press sees two buttons
+    // and loses the drag's moves and lift (a finger left down on the phone). Only side
+    // buttons of the shared pointer (xdotool, a device we could not grab) come this way;
+    // a grabbed mouse's never reach the pointer at all (onDeviceButton).
+    heldButtons_.emplace(physical, HeldButton{button.button, button});
 }
 
 void Events::onButtonRelease(int source, unsigned detail) {
     auto held = heldButtons_.find({source, detail});
     if (held == heldButtons_.end()) held = heldButtons_.find({0, detail});  // a press without its raw event
     if (held == heldButtons_.end()) return;
-    const unsigned mapped = held->second;
+    const HeldButton button = held->second;
     heldButtons_.erase(held);
-    deliver(et::otherMouseUp, platform::Event{0, 0, buttonNumberOf(mapped), 0});
+    platform::Event down{0, 0, buttonNumberOf(button.mapped), flagsOf(button.press.state, masks_)};
+    if (!deliver(et::otherMouseDown, down)) {
+        // Passed on: the window had the release already, so it gets the press and a release after it.
+        XEvent copy;
+        copy.xbutton = button.press;
+        replay(copy);
+        copy.xbutton.type = ButtonRelease;
+        replay(copy);
+    }
+    deliver(et::otherMouseUp, platform::Event{0, 0, buttonNumberOf(button.mapped), 0});
 }
 
 void Events::onDeviceButton(const XIDeviceEvent& device) {

@@ -120,7 +120,12 @@ private:
     std::map<unsigned, HeldKey> heldKeys_;
     /// A button as raw events name it: the device it came from and its physical number.
     using PhysicalButton = std::pair<int, unsigned>;
-    std::map<PhysicalButton, unsigned> heldButtons_;  // → the mapped number its press had
+    /// A side button down on the shared pointer: its press waits for its release (see onButtonPress).
+    struct HeldButton {
+        unsigned mapped = 0;  // the number its press had
+        XButtonEvent press{};
+    };
+    std::map<PhysicalButton, HeldButton> heldButtons_;
     std::set<int> grabbedDevices_;
     /// Side buttons down on a grabbed device: (device, button) → whether the logic passed the press on.
     std::map<PhysicalButton, bool> deviceButtons_;

@@ -255,12 +255,15 @@ TEST_F(EndToEnd, DownUpAndTheSideButtonsArriveAsOneTouchFlingThatMeetsAndroidsRu
         const char* key;
         unsigned button;  // 0: the key
         double fromY, toY;
+        int heldMs = 0;  // how long the button stays down, as a person's click does
     };
     for (const Case c : {Case{"Down", 0, 0.70, 0.30}, Case{"Up", 0, 0.30, 0.70}, Case{"button 8", 8, 0.70, 0.30},
-                         Case{"button 9", 9, 0.30, 0.70}}) {
+                         Case{"button 9", 9, 0.30, 0.70}, Case{"button 8 held", 8, 0.70, 0.30, 80},
+                         Case{"button 9 held", 9, 0.30, 0.70, 80}}) {
         cursorAt(20, 20);
         if (c.button) {
             input.button(c.button, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMs));
             input.button(c.button, false);
         } else {
             input.tap(c.key);

@@ -71,8 +71,9 @@ protected:
         return {all.begin() + static_cast<long>(std::min(before, all.size())), all.end()};
     }
     void tap(const char* key) { input.tap(key); }
-    void click(unsigned button) {
+    void click(unsigned button, int heldMs = 0) {
         input.button(button, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
         input.button(button, false);
     }
     void pause() {
@@ -219,6 +220,25 @@ TEST_F(PhoneEndToEnd, SideButtonsEightAndNineDoWhatDownAndUpDo) {
         1, [&] { click(9); }, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].episode, 1);
+}
+
+TEST_F(PhoneEndToEnd, ASideButtonHeldAsAPersonClicksStillTurnsOnePageAndLiftsTheFinger) {
+    // Still down while the fling runs, the button must not cost the phone the fling's
+    // moves and lift: that finger would stay down and long-press (2×).
+    for (int round = 0; round < 3; ++round) {
+        auto got = expectLines(
+            1, [&] { click(8, 80); }, 1);
+        ASSERT_EQ(got.size(), 1u) << round;
+        EXPECT_EQ(got[0].episode, 2) << round;
+        EXPECT_EQ(got[0].speed, 1) << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        got = expectLines(
+            1, [&] { click(9, 80); }, 1);
+        ASSERT_EQ(got.size(), 1u) << round;
+        EXPECT_EQ(got[0].episode, 1) << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(last().speed, 1);
 }
 
 class PhoneWithScrollSwipe : public PhoneEndToEnd {
