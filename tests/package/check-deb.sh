@@ -26,7 +26,8 @@ dpkg-deb -x "$deb" "$work/root" || fail "cannot extract"
 binary="$work/root/usr/bin/zembrin"
 readelf -d "$binary" | grep -q 'libasan' && fail "the packaged binary is a sanitizer build"
 for lib in $(readelf -d "$binary" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
-  path=$(ldd "$binary" | awk -v l="$lib" '$1 == l {print $3}')
+  # ldd names a library "lib => path", but the dynamic loader by its path alone.
+  path=$(ldd "$binary" | awk -v l="$lib" '$1 == l {print $3} $1 ~ ("/" l "$") {print $1}' | head -1)
   owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -1 | cut -d: -f1)
   [ -n "$owner" ] || owner=$(dpkg -S "$path" 2>/dev/null | head -1 | cut -d: -f1)
   if [ -z "$owner" ]; then
