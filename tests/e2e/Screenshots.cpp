@@ -1,0 +1,123 @@
+// Takes the README's pictures of the real program on a private Xvfb with
+// openbox, with the stand-in phone as the mirroring window:
+// - demo.png: the phone and Zembrin's console side by side while the right
+//   arrow is held (the phone plays at 2×, the console shows the held key);
+// - touch-points.png: the phone's picture with Zembrin's touch points over it.
+//
+//   e2e_screenshots OUT_DIR
+#include <QImage>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "Harness.h"
+#include "XServer.h"
+
+namespace {
+
+constexpr unsigned long desktop = 0x2b2f36;  // a plain desktop behind the windows
+
+void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+/// A rectangle of the screen; an empty one is the whole screen cropped to what differs
+/// from the desktop, with a margin.
+QImage grab(Display* d, QRect area = {}) {
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes a;
+    XGetWindowAttributes(d, root, &a);
+    XImage* image = XGetImage(d, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image) return {};
+    if (area.isEmpty()) {
+        int left = a.width, top = a.height, right = 0, bottom = 0;
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                if ((XGetPixel(image, x, y) & 0xffffff) == desktop) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        const int margin = 24;
+        area = QRect(QPoint(left - margin, top - margin), QPoint(right + margin, bottom + margin));
+    }
+    const QImage screen(reinterpret_cast<const uchar*>(image->data), a.width, a.height, image->bytes_per_line,
+                        QImage::Format_RGB32);
+    QImage shot = screen.copy(area.intersected(QRect(0, 0, a.width, a.height)));
+    XDestroyImage(image);
+    return shot;
+}
+
+/// A window's content area in root coordinates.
+QRect contentArea(Display* d, Window window) {
+    XWindowAttributes attributes;
+    Window child;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(d, window, &attributes)) return {};
+    if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) return {};
+    return {x, y, attributes.width, attributes.height};
+}
+
+/// Starts the phone and Zembrin aimed at it, lets `pose` arrange the scene, and saves its picture.
+bool take(e2e::Input& input, const std::string& file, const std::vector<std::string>& arguments,
+          const std::vector<std::string>& settings, const std::function<QImage(Window)>& pose) {
+    e2e::Phone phone;
+    const Window window = phone.window(input, 15);
+    if (!phone.waitLines(1, 15) || !window || !input.activate(window)) {
+        std::fprintf(stderr, "the phone did not start:\n%s\n", phone.output().c_str());
+        return false;
+    }
+    std::vector<std::string> all{"--mirror", "zembrin-phone"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    e2e::Zembrin zembrin(all, settings);
+    if (!zembrin.waitReady(input) || !zembrin.waitClaiming(input, true)) {
+        std::fprintf(stderr, "zembrin did not start:\n%s\n", zembrin.output().c_str());
+        return false;
+    }
+    const QImage shot = pose(window);
+    zembrin.stop(SIGTERM);
+    phone.stop(SIGTERM);
+    if (shot.isNull() || !shot.save(QString::fromStdString(file))) {
+        std::fprintf(stderr, "could not write %s\n", file.c_str());
+        return false;
+    }
+    std::printf("%s: %dx%d\n", file.c_str(), shot.width(), shot.height());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: e2e_screenshots OUT_DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    testx::XServer server(true);
+    if (!server.ok()) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    e2e::Input input;
+    Display* d = input.display();
+    XSetWindowBackground(d, DefaultRootWindow(d), desktop);
+    XClearWindow(d, DefaultRootWindow(d));
+    XSync(d, False);
+
+    bool ok = take(input, dir + "/demo.png", {}, {}, [&](Window) {
+        sleepFor(4.5);  // some way into the episode
+        input.key("Right", true);
+        sleepFor(1.2);  // the phone's long press came at 0.7 s; the console's ring has filled
+        QImage shot = grab(d);
+        input.key("Right", false);
+        return shot;
+    });
+    ok &= take(input, dir + "/touch-points.png", {"--show-points"}, {"showConsole=false"}, [&](Window window) {
+        sleepFor(1.5);                           // the overlay shows with the first follow tick
+        return grab(d, contentArea(d, window));  // the phone's picture, as the user sees it
+    });
+    return ok ? 0 : 1;
+}
