@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "Harness.h"
+#include "Process.h"
 #include "XServer.h"
 
 namespace {
@@ -61,7 +62,7 @@ std::vector<Received> only(const std::vector<Received>& all, int type, unsigned 
     return picked;
 }
 
-void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+using bench::sleepFor;
 
 std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
@@ -70,34 +71,10 @@ std::string loadAverage() {
     return one + " (1 min), " + five + " (5 min)";
 }
 
-/// User plus system CPU seconds of a process so far.
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
+using bench::cpuPercentOver;
+using bench::cpuSeconds;
 
-/// Resident memory in MB.
-double residentMB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-double cpuPercentOver(pid_t pid, double seconds) {
-    const double c0 = cpuSeconds(pid), t0 = e2e::now();
-    sleepFor(seconds);
-    return 100.0 * (cpuSeconds(pid) - c0) / (e2e::now() - t0);
-}
+double residentMB(pid_t pid) { return bench::statusMB(pid); }
 
 /// What the window received after each injected key, for a later look beside Zembrin's trace.
 class Recording {

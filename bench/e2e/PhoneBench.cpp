@@ -18,41 +18,15 @@
 #include <vector>
 
 #include "Harness.h"
+#include "Process.h"
 #include "XServer.h"
 
 namespace {
 
-void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-/// User plus system CPU seconds of a process so far.
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-/// A line of /proc/PID/status ("VmRSS", "VmHWM") in MB.
-double statusMB(pid_t pid, const std::string& key) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ':')
-            return std::stod(line.substr(key.size() + 1)) / 1024.0;
-    return 0;
-}
-
-double cpuPercentOver(pid_t pid, double seconds) {
-    const double c0 = cpuSeconds(pid), t0 = e2e::now();
-    sleepFor(seconds);
-    return 100.0 * (cpuSeconds(pid) - c0) / (e2e::now() - t0);
-}
+using bench::cpuPercentOver;
+using bench::cpuSeconds;
+using bench::sleepFor;
+using bench::statusMB;
 
 struct Row {
     explicit Row(std::string name) : what(std::move(name)) {}
