@@ -509,20 +509,23 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<PanelWindow> SimDesktop::createConsolePanel(Rect contentRect) {
+namespace {
+/// A panel-like window whose record the desktop keeps in `records`.
+std::unique_ptr<PanelWindow> recordedPanel(std::vector<std::shared_ptr<PanelRecord>>& records, Rect contentRect) {
     auto record = std::make_shared<PanelRecord>();
     record->frame = contentRect;
     record->createdWith = contentRect;
-    panels_.push_back(record);
+    records.push_back(record);
     return std::make_unique<SimPanel>(record);
+}
+}  // namespace
+
+std::unique_ptr<PanelWindow> SimDesktop::createConsolePanel(Rect contentRect) {
+    return recordedPanel(panels_, contentRect);
 }
 
 std::unique_ptr<PanelWindow> SimDesktop::createTouchOverlay(Rect contentRect) {
-    auto record = std::make_shared<PanelRecord>();
-    record->frame = contentRect;
-    record->createdWith = contentRect;
-    overlays_.push_back(record);
-    return std::make_unique<SimPanel>(record);
+    return recordedPanel(overlays_, contentRect);
 }
 
 std::unique_ptr<OnboardingWindow> SimDesktop::createOnboardingWindow(Rect contentRect, const std::string& title,

@@ -366,21 +366,21 @@ TEST_F(EndToEnd, AWindowWidenedAfterItOpenedGetsItsTouchesOnThePictureBetweenThe
     target->geometry(frameX, frameY, width, height);
     ASSERT_EQ(width, 560);
     cursorAt(20, 20);
-    input.tap("space");
-    ASSERT_TRUE(target->waitFor(atLeast(1, buttonRelease, 1)));
-    const auto down = only(target->received(), buttonPress, 1);
-    ASSERT_EQ(down.size(), 1u);
-    EXPECT_NEAR(down[0].x, 100 + 0.5 * 360, 1);
-    EXPECT_NEAR(down[0].y, 0.45 * 720, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    target->clear();
-    input.tap("f");  // the clear-screen control near the picture's right edge, not the window's
-    ASSERT_TRUE(target->waitFor(atLeast(1, buttonRelease, 1)));
-    const auto clean = only(target->received(), buttonPress, 1);
-    ASSERT_EQ(clean.size(), 1u);
-    EXPECT_NEAR(clean[0].x, 100 + 0.862 * 360, 1);
-    EXPECT_NEAR(clean[0].y, 0.912 * 720, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    struct Case {
+        const char* key;
+        double fx, fy;  // of the 360 × 720 picture
+    };
+    // The clear-screen control lies near the picture's right edge, far from the window's.
+    for (const Case c : {Case{"space", 0.5, 0.45}, Case{"f", 0.862, 0.912}}) {
+        target->clear();
+        input.tap(c.key);
+        ASSERT_TRUE(target->waitFor(atLeast(1, buttonRelease, 1))) << c.key;
+        const auto down = only(target->received(), buttonPress, 1);
+        ASSERT_EQ(down.size(), 1u) << c.key;
+        EXPECT_NEAR(down[0].x, 100 + c.fx * 360, 1) << c.key;
+        EXPECT_NEAR(down[0].y, c.fy * 720, 1) << c.key;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     target->clear();
     input.tap("Down");
     const auto found = oneDrag();

@@ -362,17 +362,26 @@ int noteRefusal(Display*, XErrorEvent* error) {
 }
 }  // namespace
 
-XID Input::activeWindow() {
+XID activeWindow(Display* display) {
     Atom type;
     int format;
     unsigned long n = 0, after;
     unsigned char* data = nullptr;
-    XGetWindowProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0, 1,
+    XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1,
                        False, XA_WINDOW, &type, &format, &n, &after, &data);
     const XID active = data && n == 1 ? *reinterpret_cast<unsigned long*>(data) : 0;
     if (data) XFree(data);
     return active;
 }
+
+XID inputFocus(Display* display) {
+    Window window;
+    int revert;
+    XGetInputFocus(display, &window, &revert);
+    return window;
+}
+
+XID Input::activeWindow() { return e2e::activeWindow(display_); }
 
 bool Input::keyGrabbedByOthers(const char* name, unsigned modifiers, XID window) {
     grabRefused = false;

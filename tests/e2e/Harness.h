@@ -25,6 +25,11 @@ namespace e2e {
 /// Seconds on the monotonic clock.
 double now();
 
+/// The window manager's active window on this connection, or 0.
+XID activeWindow(Display* display);
+/// The window holding the keyboard focus.
+XID inputFocus(Display* display);
+
 struct Received {
     double time;
     int type;         // KeyPress 2, KeyRelease 3, ButtonPress 4, ButtonRelease 5, MotionNotify 6

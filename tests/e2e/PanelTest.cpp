@@ -60,25 +60,9 @@ public:
         return box;
     }
 
-    Window focus() {
-        Window window;
-        int revert;
-        XGetInputFocus(display_, &window, &revert);
-        return window;
-    }
+    Window focus() { return e2e::inputFocus(display_); }
 
-    Window active() {
-        Atom type;
-        int format;
-        unsigned long n = 0, after;
-        unsigned char* data = nullptr;
-        Window window = 0;
-        XGetWindowProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0,
-                           1, False, XA_WINDOW, &type, &format, &n, &after, &data);
-        if (data && n == 1) window = *reinterpret_cast<Window*>(data);
-        if (data) XFree(data);
-        return window;
-    }
+    Window active() { return e2e::activeWindow(display_); }
 
 private:
     pid_t pidOf(Window window) {

@@ -94,25 +94,9 @@ protected:
         return std::nullopt;
     }
 
-    Window active() {
-        Atom type;
-        int format;
-        unsigned long n = 0, after;
-        unsigned char* data = nullptr;
-        Window window = 0;
-        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1,
-                           False, XA_WINDOW, &type, &format, &n, &after, &data);
-        if (data && n == 1) window = *reinterpret_cast<Window*>(data);
-        if (data) XFree(data);
-        return window;
-    }
+    Window active() { return e2e::activeWindow(display); }
 
-    Window focus() {
-        Window window;
-        int revert;
-        XGetInputFocus(display, &window, &revert);
-        return window;
-    }
+    Window focus() { return e2e::inputFocus(display); }
 
     /// Where the ring of this colour around the expected pixel is centred, from the screen's pixels.
     std::optional<std::pair<double, double>> ringCentre(int x, int y, unsigned long colour) {

@@ -158,18 +158,7 @@ public:
     Watcher() : display_(XOpenDisplay(nullptr)) {}
     ~Watcher() { XCloseDisplay(display_); }
 
-    Window active() {
-        Atom type;
-        int format;
-        unsigned long n = 0, after;
-        unsigned char* data = nullptr;
-        Window window = 0;
-        XGetWindowProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0,
-                           1, False, XA_WINDOW, &type, &format, &n, &after, &data);
-        if (data && n == 1) window = *reinterpret_cast<Window*>(data);
-        if (data) XFree(data);
-        return window;
-    }
+    Window active() { return e2e::activeWindow(display_); }
     bool hasRootProperty(const char* name) {
         int count = 0;
         Atom* atoms = XListProperties(display_, DefaultRootWindow(display_), &count);
