@@ -3,45 +3,13 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <sched.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-
+#include "app/PromptWakeUps.h"
 #include "platform/qt/LogicLock.h"
 #include "platform/qt/Trace.h"
 
 namespace zembrin::app {
 
 namespace {
-
-/// The kernel's sched_attr, first version.
-struct SchedulingAttributes {
-    uint32_t size = sizeof(SchedulingAttributes);
-    uint32_t policy = SCHED_OTHER;
-    uint64_t flags = 0;
-    int32_t nice = 0;
-    uint32_t priority = 0;
-    uint64_t runtime = 0, deadline = 0, period = 0;
-};
-
-/// Asks for short slices: a thread that runs briefly and asks for little is
-/// then run as soon as it wakes, ahead of long-running work of the same
-/// priority (Linux 6.12 and later; older kernels refuse, which changes nothing).
-/// No privilege is needed. Timer slack 1 ns: woken at the due time, not up to 50 µs later.
-bool preferPromptWakeUps() {
-    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    SchedulingAttributes attributes;
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, 0);
-    attributes.nice = errno == 0 ? nice : 0;
-    attributes.runtime = 100'000;  // 0.1 ms, the shortest slice allowed
-    return syscall(SYS_sched_setattr, 0, &attributes, 0) == 0;
-}
 
 /// Whether a painting event goes to a window that paints without the logic.
 bool paintsWithoutLogic(QObject* receiver, QEvent* event) {

@@ -15,6 +15,7 @@
 #include "Style.h"
 #include "Symbols.h"
 #include "SystemKeysView.h"
+#include "platform/qt/LogicLock.h"
 
 namespace zembrin::ui {
 
@@ -113,6 +114,8 @@ QSize ConsoleView::sizeHint() const { return {cardWidth, static_cast<int>(std::c
 
 void ConsoleView::refresh() {
     ConsoleLook next = consoleLook(*model_, *settings_);
+    // The rest is the view's own: the input thread need not wait for it.
+    qtplatform::LogicLock::Released released;
     // Most notifications are key presses, which only the pad shows: the card stays as it is.
     const bool changed = next != look_;
     bool sizeChanged = next.showList != look_.showList || next.showListButton != look_.showListButton;

@@ -8,6 +8,7 @@
 #include "KeyTap.h"
 #include "Settings.h"
 #include "Symbols.h"
+#include "platform/qt/LogicLock.h"
 
 namespace zembrin::ui {
 
@@ -52,6 +53,9 @@ void PadView::setOpacity(double opacity) {
 
 void PadView::refresh() {
     PadLook next = padLook(*model_);
+    const auto ringFill = motion::ringFill(Settings::shared());
+    // The rest is the view's own: the input thread need not wait for it.
+    qtplatform::LogicLock::Released released;
     for (PadKey key : {PadKey::up, PadKey::down, PadKey::left, PadKey::right})
         lit_[static_cast<std::size_t>(key)]->setTarget(next.arrow(key).lit ? 1 : 0, motion::keyPress);
     lit_[static_cast<std::size_t>(PadKey::play)]->setTarget(next.center.lit ? 1 : 0, motion::keyPress);
@@ -61,7 +65,7 @@ void PadView::refresh() {
     for (PadKey key : {PadKey::left, PadKey::right}) {
         Tween& ring = key == PadKey::left ? *ringLeft_ : *ringRight_;
         bool was = look_.arrow(key).ringRunning, now = next.arrow(key).ringRunning;
-        if (now && !was) ring.restart(0, 1, motion::ringFill(Settings::shared()));
+        if (now && !was) ring.restart(0, 1, ringFill);
         if (!now && was) ring.jump(0);
     }
     // The lit keys and rings repaint their own areas as they animate; a

@@ -1,7 +1,10 @@
 // Figures for the real program on an X server (Xvfb with openbox), beside a peer
-// measured in the same run: xbindkeys bound to Down running "xdotool click
-// --repeat 20 --delay 15 5", the wheel burst a Linux user would script. Reports
-// key-to-event latency, the swipe's cadence as received in both swipe styles,
+// measured in the same run, its swipes taking turns with Zembrin's while
+// Zembrin's console is docked: xbindkeys running "xdotool click --repeat 20
+// --delay 15 5" (the wheel burst a Linux user would script) on Page Down, and
+// an xdotool drag of 20 moves 15 ms apart on Page Up; Down itself is Zembrin's
+// while the window is frontmost. Reports key-to-event latency, the swipe's
+// cadence as received in both swipe styles,
 // the long-press threshold, CPU use idle and while following the mirroring
 // window, and resident memory. Passes or fails nothing.
 //
@@ -138,50 +141,65 @@ struct Cadence {
 
 enum class Style { scroll, drag };
 
-/// Taps Down `count` times, 0.8 s apart (past the cool-down), and reads each burst:
-/// scroll, 20 wheel clicks (first to last 285 ms); drag, the press and 20 moves
-/// (press to the last move 300 ms), then the release.
-Cadence swipes(e2e::Target& target, e2e::Input& input, int count, Style style, Recording& recording) {
-    Cadence cadence;
-    for (int i = 0; i < count; ++i) {
-        target.clear();
-        const double sent = e2e::now();
-        input.tap("Down");
-        std::vector<double> times;
-        if (style == Style::scroll) {
-            target.waitFor([](const auto& all) { return only(all, ButtonPress, 5).size() >= 20; }, 2);
-            sleepFor(0.05);
-            for (const auto& r : only(target.received(), ButtonPress, 5)) times.push_back(r.time);
-        } else {
-            target.waitFor([](const auto& all) { return !only(all, ButtonRelease, 1).empty(); }, 2);
-            const auto all = target.received();
-            bool down = false;
-            int lastX = -1, lastY = -1;
-            for (const auto& r : all) {
-                if (r.type == ButtonPress && r.detail == 1) {
-                    down = true;
-                    times.push_back(r.time);
-                    lastX = r.x, lastY = r.y;
-                } else if (down && r.type == MotionNotify && (r.x != lastX || r.y != lastY)) {
-                    times.push_back(r.time);
-                    lastX = r.x, lastY = r.y;
-                } else if (r.type == ButtonRelease && r.detail == 1) {
-                    break;
-                }
+/// Taps `key` and reads the burst it brings, adding it to `cadence`: scroll, 20
+/// wheel clicks (first to last 285 ms); drag, the press and 20 moves (press to
+/// the last move 300 ms), then the release.
+void swipe(e2e::Target& target, e2e::Input& input, const char* key, Style style, Recording& recording,
+           Cadence& cadence) {
+    target.clear();
+    const double sent = e2e::now();
+    input.tap(key);
+    std::vector<double> times;
+    if (style == Style::scroll) {
+        target.waitFor([](const auto& all) { return only(all, ButtonPress, 5).size() >= 20; }, 2);
+        sleepFor(0.05);
+        for (const auto& r : only(target.received(), ButtonPress, 5)) times.push_back(r.time);
+    } else {
+        target.waitFor([](const auto& all) { return !only(all, ButtonRelease, 1).empty(); }, 2);
+        const auto all = target.received();
+        bool down = false;
+        int lastX = -1, lastY = -1;
+        for (const auto& r : all) {
+            if (r.type == ButtonPress && r.detail == 1) {
+                down = true;
+                times.push_back(r.time);
+                lastX = r.x, lastY = r.y;
+            } else if (down && r.type == MotionNotify && (r.x != lastX || r.y != lastY)) {
+                times.push_back(r.time);
+                lastX = r.x, lastY = r.y;
+            } else if (r.type == ButtonRelease && r.detail == 1) {
+                break;
             }
         }
-        const auto all = target.received();
-        recording.add("Down", sent, all);
-        if (!all.empty()) cadence.first.push_back(all.front().time - sent);
-        for (size_t k = 1; k < times.size(); ++k) {
-            cadence.steps.push_back(times[k] - times[k - 1]);
-            if (style == Style::drag && k >= 2) cadence.moves.push_back(times[k] - times[k - 1]);
-        }
-        if (times.size() == 21 - (style == Style::scroll ? 1 : 0))
-            cadence.bursts.push_back(times.back() - times.front());
+    }
+    const auto all = target.received();
+    recording.add(key, sent, all);
+    if (!all.empty()) cadence.first.push_back(all.front().time - sent);
+    for (size_t k = 1; k < times.size(); ++k) {
+        cadence.steps.push_back(times[k] - times[k - 1]);
+        if (style == Style::drag && k >= 2) cadence.moves.push_back(times[k] - times[k - 1]);
+    }
+    if (times.size() == 21 - (style == Style::scroll ? 1 : 0)) cadence.bursts.push_back(times.back() - times.front());
+}
+
+/// Zembrin's swipes (Down) and the peer's (peerKey, when it runs) in turns, 0.8 s
+/// apart (past the cool-down): both meet the same machine, the same console and
+/// the same recording.
+std::pair<Cadence, Cadence> swipes(e2e::Target& target, e2e::Input& input, int count, Style style, const char* peerKey,
+                                   Recording& recording) {
+    int x, y, w, h;
+    target.geometry(x, y, w, h);
+    Cadence ours, peer;
+    for (int i = 0; i < count; ++i) {
+        input.moveTo(20, 20);  // Zembrin brings the cursor back here afterwards
+        swipe(target, input, "Down", style, recording, ours);
+        sleepFor(0.8);
+        if (!peerKey) continue;
+        input.moveTo(x + w / 2, y + h / 2);  // the peer's wheel clicks go where the cursor is
+        swipe(target, input, peerKey, style, recording, peer);
         sleepFor(0.8);
     }
-    return cadence;
+    return {ours, peer};
 }
 
 void reportCadence(const char* who, const Cadence& c, const char* burstGoal) {
@@ -252,6 +270,31 @@ int main(int argc, char** argv) {
     std::printf("Zembrin on Xvfb + openbox (%s build), console %s; load average at the start %s\n\n",
                 ZEMBRIN_BUILD_TYPE, hidden ? "off" : "docked", loadAverage().c_str());
 
+    // ---- the peer, what a Linux user would script: xbindkeys running xdotool, on
+    // keys Zembrin leaves alone, so that it runs beside Zembrin in the same run.
+    // Page Down: the wheel burst; Page Up: a drag along the same line as Zembrin's.
+    const std::string peerDirectory = std::filesystem::temp_directory_path() / "zembrin-bench-peer";
+    std::filesystem::create_directories(peerDirectory);
+    {
+        int x, y, w, h;
+        target.geometry(x, y, w, h);
+        const int cx = x + w / 2, from = y + h * 70 / 100, to = y + h * 30 / 100;
+        std::ostringstream drag;
+        drag << "xdotool mousemove " << cx << " " << from << " mousedown 1";
+        for (int k = 1; k <= 20; ++k) drag << " sleep 0.015 mousemove " << cx << " " << from + (to - from) * k / 20;
+        drag << " mouseup 1";
+        std::ofstream rc(peerDirectory + "/xbindkeysrc");
+        rc << "\"xdotool click --repeat 20 --delay 15 5\"\n    Next\n";
+        rc << "\"" << drag.str() << "\"\n    Prior\n";
+    }
+    const pid_t xbindkeys =
+        testx::spawn({"xbindkeys", "-n", "-f", peerDirectory + "/xbindkeysrc"}, {}, peerDirectory + "/output.txt");
+    bool peerReady = false;
+    for (int i = 0; i < 500 && !peerReady; ++i) {
+        peerReady = input.keyGrabbedByOthers("Next") && input.keyGrabbedByOthers("Prior");
+        if (!peerReady) sleepFor(0.01);
+    }
+
     // ---- scroll style: latency, cadence, long press, CPU, memory
     auto zembrin = startZembrin(input, {"--swipe", "scroll"}, settings, traceFile("scroll.trace"));
     if (!zembrin) return 1;
@@ -291,8 +334,8 @@ int main(int argc, char** argv) {
     std::printf("  the injection and recording alone (an unclaimed key to the window): median %.3f ms, p99 %.3f ms\n\n",
                 b.median * 1e3, b.p99 * 1e3);
 
-    input.moveTo(20, 20);
-    const Cadence scroll = swipes(target, input, swipeCount, Style::scroll, scrollRecording);
+    const auto [scroll, peerScroll] =
+        swipes(target, input, swipeCount, Style::scroll, peerReady ? "Next" : nullptr, scrollRecording);
 
     std::vector<double> thresholds;
     for (int i = 0; i < holds; ++i) {
@@ -325,51 +368,48 @@ int main(int argc, char** argv) {
     Recording dragRecording(traceFile("drag.recv"));
     input.moveTo(20, 20);
     const Latency dragBusy = pressLatency(target, input, presses, 0.15, dragRecording);
-    const Cadence drag = swipes(target, input, swipeCount, Style::drag, dragRecording);
+    const auto [drag, peerDrag] =
+        swipes(target, input, swipeCount, Style::drag, peerReady ? "Prior" : nullptr, dragRecording);
     const double dragMB = residentMB(zembrin->pid());
     zembrin->stop(SIGTERM);
 
-    // ---- the peer: xbindkeys running xdotool on Down, with the cursor over the window
-    std::optional<Cadence> peer;
-    const std::string peerDirectory = std::filesystem::temp_directory_path() / "zembrin-bench-peer";
-    std::filesystem::create_directories(peerDirectory);
-    {
-        std::ofstream rc(peerDirectory + "/xbindkeysrc");
-        rc << "\"xdotool click --repeat 20 --delay 15 5\"\n    Down\n";
-    }
-    const pid_t xbindkeys =
-        testx::spawn({"xbindkeys", "-n", "-f", peerDirectory + "/xbindkeysrc"}, {}, peerDirectory + "/output.txt");
-    bool peerReady = false;
-    for (int i = 0; i < 500 && !peerReady; ++i) {
-        peerReady = input.keyGrabbedByOthers("Down");
-        if (!peerReady) sleepFor(0.01);
-    }
-    if (peerReady) {
-        int x, y, w, h;
-        target.geometry(x, y, w, h);
-        input.moveTo(x + w / 2, y + h / 2);
-        Recording peerRecording(traceFile("peer.recv"));
-        peer = swipes(target, input, swipeCount, Style::scroll, peerRecording);
-    }
     testx::stop(xbindkeys, SIGTERM);
     std::filesystem::remove_all(peerDirectory);
 
-    std::printf("swipe cadence, %d swipes each (goal: p99 deviation ≤ 0.5 ms, shortest step ≥ 14 ms)\n", swipeCount);
+    std::printf(
+        "swipe cadence, %d swipes each, Zembrin's and the peer's in turns (goal: p99 deviation ≤ 0.5 ms, shortest "
+        "step ≥ 14 ms, both better than the peer's)\n",
+        swipeCount);
     reportCadence("Zembrin, scroll:", scroll, "285 ± 1 ms");
+    if (peerReady) reportCadence("peer, wheel clicks:", peerScroll, "285 ± 1 ms");
     reportCadence("Zembrin, drag:", drag, "300 ± 1 ms");
-    if (peer)
-        reportCadence("xbindkeys + xdotool:", *peer, "285 ± 1 ms");
-    else
-        std::printf("  xbindkeys + xdotool: did not start (are xbindkeys and xdotool installed?)\n");
+    if (peerReady) reportCadence("peer, drag:", peerDrag, "300 ± 1 ms");
+    if (!peerReady) std::printf("  the peer did not start (are xbindkeys and xdotool installed?)\n");
     std::printf("\n");
-    if (peer && !peer->first.empty() && !scroll.first.empty()) {
-        const double peerFirst = summarize(peer->first).median, ours = summarize(scroll.first).median;
-        const double peerP99 = peer->deviation().p99, scrollP99 = scroll.deviation().p99,
-                     dragP99 = drag.deviation().p99;
-        std::printf(
-            "ratios to the peer in this run: key → first wheel click %.1f× faster; p99 step deviation "
-            "scroll %.2f×, drag %.2f× the peer's\n\n",
-            peerFirst / ours, scrollP99 / peerP99, dragP99 / peerP99);
+    if (peerReady && !peerScroll.steps.empty() && !peerDrag.moves.empty() && !scroll.first.empty()) {
+        // Evenness is the deviation from 15 ms either way. The shortest step is
+        // shown beside the mean: a sender whose every step runs late (the
+        // peer's bursts last 289 ms) has longer steps, not a steadier rhythm.
+        auto ratios = [](const char* what, const std::vector<double>& ours, const std::vector<double>& theirs) {
+            const Summary d = Cadence::deviation(ours), peerD = Cadence::deviation(theirs);
+            auto mean = [](const std::vector<double>& v) {
+                double sum = 0;
+                for (double x : v) sum += x;
+                return v.empty() ? 0 : sum / double(v.size());
+            };
+            std::printf(
+                "  %-14s deviation p99 %.3f ms against %.3f (%.2f× the peer's), max %.3f against %.3f  %s\n"
+                "  %-14s shortest step %.3f ms against %.3f (goal ≥ 14 ms); mean step %.3f ms against %.3f\n",
+                what, d.p99 * 1e3, peerD.p99 * 1e3, d.p99 / peerD.p99, d.max * 1e3, peerD.max * 1e3,
+                d.p99 < peerD.p99 && d.max < peerD.max ? "steadier" : "NOT steadier", "", summarize(ours).min * 1e3,
+                summarize(theirs).min * 1e3, mean(ours) * 1e3, mean(theirs) * 1e3);
+        };
+        std::printf("Zembrin beside the peer in this run:\n");
+        ratios("wheel clicks:", scroll.steps, peerScroll.steps);
+        ratios("drag moves:", drag.moves, peerDrag.moves);
+        std::printf("  key → first wheel click: median %.3f ms against %.3f (%.1f× faster)\n\n",
+                    summarize(scroll.first).median * 1e3, summarize(peerScroll.first).median * 1e3,
+                    summarize(peerScroll.first).median / summarize(scroll.first).median);
     }
 
     std::printf(

@@ -33,6 +33,24 @@ public:
         Guard& operator=(const Guard&) = delete;
     };
 
+    /// Lets the other thread into the logic for a while, when this thread holds
+    /// it: for a view applying what it has read, which touches nothing of the logic.
+    class Released {
+    public:
+        Released() : depth_(std::exchange(depth(), 0)) {
+            if (depth_ > 0) mutex().unlock();
+        }
+        ~Released() {
+            if (depth_ > 0) mutex().lock();
+            depth() = depth_;
+        }
+        Released(const Released&) = delete;
+        Released& operator=(const Released&) = delete;
+
+    private:
+        int depth_;
+    };
+
 private:
     static std::mutex& mutex() {
         static std::mutex m;

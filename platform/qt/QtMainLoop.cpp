@@ -17,6 +17,23 @@ constexpr int64_t maxCatchUp = 5'000'000;
 constexpr int64_t maxGainPerStep = 1'000'000;
 // A wake-up this close before the due time sleeps the rest instead of re-arming.
 constexpr int64_t sleepWindow = 200'000;
+// Steps this soon after their scheduling (a gesture's steps, a click's lift)
+// wake this much early and spin to the due time: the kernel's and the event
+// loop's wake-up delay (0.04 ms typical, 0.25 ms at the p99 here) would
+// otherwise land on the step. It costs at most this much CPU per step.
+constexpr int64_t preciseUpTo = 100'000'000;
+constexpr int64_t spinLead = 250'000;
+
+/// When the timer descriptor wakes the loop for an entry due at `due`.
+int64_t wakeUp(int64_t due, bool precise) { return precise ? due - spinLead : due; }
+
+void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 int64_t toNanos(double seconds) {
     if (!(seconds > 0)) return 0;
@@ -33,13 +50,16 @@ public:
 
     static void schedule(const std::shared_ptr<Timer>& timer, int64_t due) {
         std::weak_ptr<Timer> weak = timer;
-        timer->loop_.enqueue({due, due}, [weak, due] {
-            auto self = weak.lock();
-            if (!self || !self->valid_) return;
-            // The next firing is queued first: the action may invalidate the timer.
-            schedule(self, due + self->interval_);
-            self->action_();
-        });
+        timer->loop_.enqueue(
+            {due, due},
+            [weak, due] {
+                auto self = weak.lock();
+                if (!self || !self->valid_) return;
+                // The next firing is queued first: the action may invalidate the timer.
+                schedule(self, due + self->interval_);
+                self->action_();
+            },
+            timer->interval_ <= preciseUpTo);
     }
     int64_t interval() const { return interval_; }
 
@@ -79,7 +99,7 @@ MainLoop::Plan MainLoop::plan(int64_t now, int64_t runningOrigin, int64_t delay)
 }
 
 void MainLoop::schedule(int64_t delay, std::function<void()> action) {
-    enqueue(plan(nowNanos(), runningDue_, delay), std::move(action));
+    enqueue(plan(nowNanos(), runningDue_, delay), std::move(action), delay <= preciseUpTo);
 }
 
 void MainLoop::async(std::function<void()> action) {
@@ -98,16 +118,20 @@ std::shared_ptr<platform::RepeatingTimer> MainLoop::scheduleRepeating(double int
     return timer;
 }
 
-void MainLoop::enqueue(Plan plan, std::function<void()> action) {
-    queue_.emplace(Key{plan.due, ++sequence_}, Entry{plan.origin, std::move(action)});
+void MainLoop::enqueue(Plan plan, std::function<void()> action, bool precise) {
+    queue_.emplace(Key{plan.due, ++sequence_}, Entry{plan.origin, precise, std::move(action)});
     if (runningDue_ < 0) arm();  // fire() re-arms once the running action returns
 }
 
 void MainLoop::arm() {
     itimerspec spec{};  // all zero: disarmed
     if (!queue_.empty()) {
-        // An absolute due time; one already past fires at once (zero would disarm).
-        const int64_t due = std::max<int64_t>(queue_.begin()->first.first, 1);
+        // The earliest wake-up: a precise entry just after the first may need it sooner.
+        int64_t wake = wakeUp(queue_.begin()->first.first, queue_.begin()->second.precise);
+        for (auto it = std::next(queue_.begin()); it != queue_.end() && it->first.first - spinLead < wake; ++it)
+            if (it->second.precise) wake = std::min(wake, wakeUp(it->first.first, true));
+        // An absolute time; one already past fires at once (zero would disarm).
+        const int64_t due = std::max<int64_t>(wake, 1);
         spec.it_value = {static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
     }
     timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
@@ -119,11 +143,16 @@ void MainLoop::fire() {
     const int64_t first = queue_.begin()->first.first;
     trace::markAt(now, "wake", first);
     if (first > now) {
-        if (first - now > sleepWindow) return arm();
-        const int64_t rest = first - now;
-        timespec sleep{static_cast<time_t>(rest / 1'000'000'000), static_cast<long>(rest % 1'000'000'000)};
-        clock_nanosleep(CLOCK_MONOTONIC, 0, &sleep, nullptr);
-        now = nowNanos();
+        const bool precise = queue_.begin()->second.precise;
+        if (first - now > (precise ? spinLead : sleepWindow)) return arm();
+        if (precise) {
+            while ((now = nowNanos()) < first) spinPause();
+        } else {
+            const int64_t rest = first - now;
+            timespec sleep{static_cast<time_t>(rest / 1'000'000'000), static_cast<long>(rest % 1'000'000'000)};
+            clock_nanosleep(CLOCK_MONOTONIC, 0, &sleep, nullptr);
+            now = nowNanos();
+        }
     }
     // Run everything due, in due order.
     while (!queue_.empty() && queue_.begin()->first.first <= now) {

@@ -6,6 +6,7 @@
 // 15 ms steps keeps its cadence instead of adding each wake-up's lateness;
 // after a late step the chain catches up at most 1 ms per step, so no step
 // comes more than 1 ms sooner than asked (a fling's speed is read from them).
+// Short delays wake a little early and spin to their due time.
 // Actions run on the thread that made the loop; they may be queued from any
 // thread holding the logic lock.
 #pragma once
@@ -52,12 +53,13 @@ private:
     using Key = std::pair<int64_t, uint64_t>;  // due (ns of the monotonic clock), sequence
     struct Entry {
         int64_t origin;
+        bool precise;  // a short delay: woken early and spun to the due time
         std::function<void()> action;
     };
 
     static int64_t nowNanos();
     void schedule(int64_t delay, std::function<void()> action);
-    void enqueue(Plan plan, std::function<void()> action);
+    void enqueue(Plan plan, std::function<void()> action, bool precise);
     void arm();
     void fire();
 

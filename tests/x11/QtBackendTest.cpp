@@ -74,6 +74,25 @@ TEST(QtMainLoop, AChainCountsFromItsTimelineAndCatchesUpAtMostOneMillisecondPerS
         EXPECT_EQ(qtplatform::MainLoop::plan(c.now, c.runningOrigin, step), c.expected) << c.what;
 }
 
+// Short steps wake early and spin to their due time; none may run before it,
+// or after a long step in the queue ahead of it.
+TEST(QtMainLoop, ShortStepsWokenEarlyNeverRunBeforeTheirDueTime) {
+    qtplatform::MainLoop loop;
+    std::vector<double> early;  // seconds each action ran before its due time (negative: after)
+    const double start = loop.uptime();
+    int steps = 0;
+    std::function<void()> step = [&] {
+        early.push_back(start + 0.015 * ++steps - loop.uptime());
+        if (steps < 8) loop.after(0.015, step);
+    };
+    loop.after(0.015, step);
+    // A long delay due between two steps, and a short one just after it.
+    loop.after(0.2, [&] {});
+    loop.after(0.0301, [&] { early.push_back(start + 0.0301 - loop.uptime()); });
+    ASSERT_TRUE(runUntil([&] { return steps == 8 && early.size() == 9; }));
+    for (double e : early) EXPECT_LE(e, 0.0);
+}
+
 TEST(QtMainLoop, UptimeIsMonotonicSeconds) {
     qtplatform::MainLoop loop;
     const double a = loop.uptime();
