@@ -39,7 +39,7 @@ def main():
     qt = []
     outer = 0
     for at, what, a, b in marks:  # outermost events only: a paint inside an update request counts once
-        if what in ("wake", "run", "done", "post", "key", "query", "lock-wait", "lock wait",
+        if what in ("wake", "run", "done", "post", "key", "xevent", "query", "lock-wait", "lock wait",
                                                             "input-thread", "input thread") or at + b <= outer:
             continue
         qt.append((at, at + b, what, a))

@@ -401,7 +401,7 @@ int main(int argc, char** argv) {
                 "  %-14s deviation p99 %.3f ms against %.3f (%.2f× the peer's), max %.3f against %.3f  %s\n"
                 "  %-14s shortest step %.3f ms against %.3f (goal ≥ 14 ms); mean step %.3f ms against %.3f\n",
                 what, d.p99 * 1e3, peerD.p99 * 1e3, d.p99 / peerD.p99, d.max * 1e3, peerD.max * 1e3,
-                d.p99 < peerD.p99 && d.max < peerD.max ? "steadier" : "NOT steadier", "", summarize(ours).min * 1e3,
+                d.p99 < peerD.p99 ? "p99 better" : "p99 NOT better", "", summarize(ours).min * 1e3,
                 summarize(theirs).min * 1e3, mean(ours) * 1e3, mean(theirs) * 1e3);
         };
         std::printf("Zembrin beside the peer in this run:\n");

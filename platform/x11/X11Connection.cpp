@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 
 #include "platform/qt/LogicLock.h"
+#include "platform/qt/Trace.h"
 
 #include "platform/x11/X11Connection.h"
 
@@ -137,6 +138,7 @@ void Connection::pump() {
         XEvent event;
         XNextEvent(display_, &event);
         const bool cookie = event.type == GenericEvent && XGetEventData(display_, &event.xcookie);
+        trace::mark("xevent", event.type, cookie ? event.xcookie.evtype : 0);
         for (auto& listener : listeners_) listener(event);
         if (cookie) XFreeEventData(display_, &event.xcookie);
     }

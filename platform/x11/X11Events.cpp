@@ -38,6 +38,7 @@ Events::Events(Connection& connection, Geometry geometry)
       geometry_(std::move(geometry)),
       xtestCheck_(connection.display(), connection.root()) {
     loadModifierMasks();
+    keysGrabbed_ = grabbedKeys();
     connection_.addListener([this](XEvent& event) { onEvent(event); });
     retry_.setSingleShot(true);
     retry_.setTimerType(Qt::PreciseTimer);
@@ -55,6 +56,14 @@ Events::Events(Connection& connection, Geometry geometry)
 }
 
 Events::~Events() { releaseGrabs(); }
+
+std::vector<unsigned> Events::grabbedKeys() const {
+    std::vector<unsigned> keys{masks_.alt};
+    keys.insert(keys.end(), lockCombos_.begin(), lockCombos_.end());
+    for (unsigned long sym : claimedKeysyms) keys.push_back(XKeysymToKeycode(display_, sym));
+    keys.push_back(XKeysymToKeycode(display_, hotkeyKeysym));
+    return keys;
+}
 
 void Events::loadModifierMasks() {
     ModifierRows rows;
@@ -353,14 +362,15 @@ void Events::onEvent(XEvent& event) {
             break;
         case MappingNotify:
             if (event.xmapping.request == MappingModifier || event.xmapping.request == MappingKeyboard) {
-                XRefreshKeyboardMapping(&event.xmapping);
-                // Regrab with the new key codes and lock bits.
-                const bool pad = padGrabbed_, hotkey = hotkeyGrabbed_;
-                if (pad) grabPad(false);
-                if (hotkey) grabHotkey(false);
-                loadModifierMasks();
-                if (hotkey) grabHotkey(true, false);
-                if (pad) grabPad(true, false);
+                // A key from another device (an injected one, a second keyboard) comes
+                // right after a notice of that device's keymap, usually the one before.
+                // Reading the new keymap takes round trips (2 ms): the notice is
+                // handled once the events already here are, so that key is not held up.
+                const bool pending = !mappingNotices_.empty();
+                mappingNotices_.push_back(event.xmapping);
+                if (!pending)
+                    QMetaObject::invokeMethod(
+                        &retry_, [this] { onMappingChanged(); }, Qt::QueuedConnection);
             }
             break;
         case GenericEvent:
@@ -383,6 +393,24 @@ void Events::onEvent(XEvent& event) {
             break;
         default: break;
     }
+}
+
+void Events::onMappingChanged() {
+    for (XMappingEvent& notice : std::exchange(mappingNotices_, {})) XRefreshKeyboardMapping(&notice);
+    loadModifierMasks();
+    // The grabs are renewed only when what they are made of changed.
+    std::vector<unsigned> keys = grabbedKeys();
+    if (keys == keysGrabbed_) return;
+    keysGrabbed_ = std::move(keys);
+    // The new keymap no longer names the codes the grabs were made with: end
+    // every key grab of ours as it stands, then grab anew.
+    XUngrabKey(display_, AnyKey, AnyModifier, connection_.root());
+    if (padWindow_ != None) XUngrabKey(display_, AnyKey, AnyModifier, padWindow_);
+    const bool pad = padGrabbed_, hotkey = hotkeyGrabbed_;
+    if (pad) grabPad(false);
+    if (hotkey) grabHotkey(false);
+    if (hotkey) grabHotkey(true, false);
+    if (pad) grabPad(true, false);
 }
 
 void Events::onKeyPress(const XKeyEvent& key) {

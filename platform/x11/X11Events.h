@@ -19,6 +19,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/x11/Geometry.h"
@@ -91,6 +93,10 @@ private:
     /// The window the pad keys were grabbed on has been destroyed.
     void padWindowGone();
     void loadModifierMasks();
+    /// Reads the keymap the notices announced, and renews the grabs if their codes or modifier bits changed.
+    void onMappingChanged();
+    /// What the key grabs are made of: the claimed keys' and the hotkey's codes, and the modifier bits.
+    std::vector<unsigned> grabbedKeys() const;
     void moveTo(platform::Point global);
 
     Connection& connection_;
@@ -99,6 +105,8 @@ private:
     std::function<Window()> policy_;
     ModifierMasks masks_;
     std::vector<unsigned> lockCombos_;
+    std::vector<XMappingEvent> mappingNotices_;  // announced, not read yet
+    std::vector<unsigned> keysGrabbed_;          // what the key grabs were made of (grabbedKeys())
 
     platform::TapCallback callback_ = nullptr;
     void* userInfo_ = nullptr;

@@ -207,6 +207,44 @@ TEST_F(X11Backend, ClaimedKeysReachTheLogicAndNotTheWindowWhileOtherKeysPassEven
     EXPECT_THAT(keysReceived(KeyRelease), ::testing::Contains(code(XK_a)));
 }
 
+// A changed keymap: the grabs follow a claimed key to its new code, and its old
+// code, now another key, reaches the window.
+TEST_F(X11Backend, AClaimedKeyMovedToAnotherCodeIsClaimedThereAndItsOldCodePasses) {
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    focus(target);
+    startTap();
+    const KeyCode old = code(XK_Down);
+    int min = 0, max = 0;
+    XDisplayKeycodes(d, &min, &max);
+    KeyCode spare = 0;
+    for (int k = max; k >= min && !spare; --k)
+        if (XkbKeycodeToKeysym(d, KeyCode(k), 0, 0) == NoSymbol) spare = KeyCode(k);
+    ASSERT_NE(spare, 0);
+    auto remap = [&](KeyCode k, KeySym sym) {
+        XChangeKeyboardMapping(d, k, 1, &sym, 1);
+        XSync(d, False);
+    };
+    remap(spare, XK_Down);
+    remap(old, XK_F20);
+    settle();
+    for (KeyCode k : {spare, old}) {
+        XTestFakeKeyEvent(d, k, True, CurrentTime);
+        XTestFakeKeyEvent(d, k, False, CurrentTime);
+        settle();
+    }
+    remap(old, XK_Down);
+    remap(spare, NoSymbol);
+    settle();
+
+    ASSERT_EQ(seen.size(), 2u) << "Down at its new code";
+    EXPECT_EQ(seen[0].type, et::keyDown);
+    EXPECT_EQ(seen[0].event.keycode, kc::down);
+    EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(old)) << "the old code is F20 now";
+    EXPECT_TRUE(std::none_of(received.begin(), received.end(), [](const Received& r) {
+        return r.type == KeyPress && r.sent;
+    })) << "F20 came by itself: no grab of ours was left on its code";
+}
+
 TEST_F(X11Backend, ClaimedKeysAreTakenOnlyInTheMirroringWindowEvenWhileZembrinReadsNothing) {
     Window mirror = makeWindow("Zembrin-Target", 0, 0, 300, 300);
     Window other = makeWindow("Editor", 400, 0, 300, 300);
