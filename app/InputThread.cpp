@@ -7,9 +7,24 @@
 #include "platform/qt/LogicLock.h"
 #include "platform/qt/Trace.h"
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace zembrin::app {
 
 namespace {
+
+namespace sanitizer {
+#if defined(__SANITIZE_THREAD__)
+void acquire(void* address) { __tsan_acquire(address); }
+void release(void* address) { __tsan_release(address); }
+#else
+void acquire(void*) {}
+void release(void*) {}
+#endif
+}  // namespace sanitizer
 
 /// Whether a painting event goes to a window that paints without the logic.
 bool paintsWithoutLogic(QObject* receiver, QEvent* event) {
@@ -42,7 +57,19 @@ InputThread::~InputThread() {
 }
 
 void InputThread::call(const std::function<void()>& action) {
-    QMetaObject::invokeMethod(&anchor_, action, Qt::BlockingQueuedConnection);
+    // The blocking call orders the two threads through Qt's own locks, which
+    // ThreadSanitizer cannot see (Qt is not built for it): tell it so.
+    static char handoff;
+    sanitizer::release(&handoff);
+    QMetaObject::invokeMethod(
+        &anchor_,
+        [&action] {
+            sanitizer::acquire(&handoff);
+            action();
+            sanitizer::release(&handoff);
+        },
+        Qt::BlockingQueuedConnection);
+    sanitizer::acquire(&handoff);
 }
 
 void InputThread::run() {
