@@ -14,7 +14,7 @@ namespace {
 // Beyond this lateness a chain counts from now again, rather than firing a burst to catch up.
 constexpr int64_t maxCatchUp = 5'000'000;
 // After a late step a chain gains at most this much per step on its timeline.
-constexpr int64_t maxGainPerStep = 1'000'000;
+constexpr int64_t maxGainPerStep = 250'000;
 // A wake-up this close before the due time sleeps the rest instead of re-arming.
 constexpr int64_t sleepWindow = 200'000;
 // Steps this soon after their scheduling (a gesture's steps, a click's lift)
@@ -23,9 +23,11 @@ constexpr int64_t sleepWindow = 200'000;
 // otherwise land on the step. It costs at most this much CPU per step.
 constexpr int64_t preciseUpTo = 100'000'000;
 constexpr int64_t spinLead = 250'000;
-
-/// When the timer descriptor wakes the loop for an entry due at `due`.
-int64_t wakeUp(int64_t due, bool precise) { return precise ? due - spinLead : due; }
+// A spin that ends this late lost the processor: on a busy machine a spinning
+// thread uses up its short slice and then waits behind the others, later than
+// had it slept. Steps then wake at their due time for a while.
+constexpr int64_t spinPreempted = 50'000;
+constexpr int64_t spinBackOff = 2'000'000'000;
 
 void spinPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -127,8 +129,10 @@ void MainLoop::arm() {
     itimerspec spec{};  // all zero: disarmed
     if (!queue_.empty()) {
         // The earliest wake-up: a precise entry just after the first may need it sooner.
+        const int64_t lead = nowNanos() >= spinResumes_ ? spinLead : 0;
+        auto wakeUp = [lead](int64_t due, bool precise) { return precise ? due - lead : due; };
         int64_t wake = wakeUp(queue_.begin()->first.first, queue_.begin()->second.precise);
-        for (auto it = std::next(queue_.begin()); it != queue_.end() && it->first.first - spinLead < wake; ++it)
+        for (auto it = std::next(queue_.begin()); it != queue_.end() && it->first.first - lead < wake; ++it)
             if (it->second.precise) wake = std::min(wake, wakeUp(it->first.first, true));
         // An absolute time; one already past fires at once (zero would disarm).
         const int64_t due = std::max<int64_t>(wake, 1);
@@ -147,6 +151,7 @@ void MainLoop::fire() {
         if (first - now > (precise ? spinLead : sleepWindow)) return arm();
         if (precise) {
             while ((now = nowNanos()) < first) spinPause();
+            if (now - first > spinPreempted) spinResumes_ = now + spinBackOff;
         } else {
             const int64_t rest = first - now;
             timespec sleep{static_cast<time_t>(rest / 1'000'000'000), static_cast<long>(rest % 1'000'000'000)};

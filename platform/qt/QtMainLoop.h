@@ -4,9 +4,10 @@
 // the main thread would hold up keys and painting meanwhile. A step scheduled
 // from inside a due action counts from that action's due time, so a chain of
 // 15 ms steps keeps its cadence instead of adding each wake-up's lateness;
-// after a late step the chain catches up at most 1 ms per step, so no step
-// comes more than 1 ms sooner than asked (a fling's speed is read from them).
-// Short delays wake a little early and spin to their due time.
+// after a late step the chain catches up at most 0.25 ms per step, so no step
+// comes more than 0.25 ms sooner than asked (a fling's speed is read from them).
+// Short delays wake a little early and spin to their due time, except for a
+// while after a spin lost the processor (a busy machine).
 // Actions run on the thread that made the loop; they may be queued from any
 // thread holding the logic lock.
 #pragma once
@@ -68,6 +69,7 @@ private:
     int timerFd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     int64_t runningDue_ = -1;  // the running action's origin
+    int64_t spinResumes_ = 0;  // short delays wake early and spin again from this time
 };
 
 }  // namespace qtplatform

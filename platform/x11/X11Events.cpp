@@ -362,10 +362,8 @@ void Events::onEvent(XEvent& event) {
             break;
         case MappingNotify:
             if (event.xmapping.request == MappingModifier || event.xmapping.request == MappingKeyboard) {
-                // A key from another device (an injected one, a second keyboard) comes
-                // right after a notice of that device's keymap, usually the one before.
-                // Reading the new keymap takes round trips (2 ms): the notice is
-                // handled once the events already here are, so that key is not held up.
+                // Notices come in bursts (one per part of the keymap changed): the
+                // keymap is read once for all of them, after the events queued with them.
                 const bool pending = !mappingNotices_.empty();
                 mappingNotices_.push_back(event.xmapping);
                 if (!pending)
@@ -398,7 +396,10 @@ void Events::onEvent(XEvent& event) {
 void Events::onMappingChanged() {
     for (XMappingEvent& notice : std::exchange(mappingNotices_, {})) XRefreshKeyboardMapping(&notice);
     loadModifierMasks();
-    // The grabs are renewed only when what they are made of changed.
+    // X announces a keymap whenever input switches keyboards (an injected key, a
+    // second keyboard), almost always the one before: the grabs are renewed only
+    // when what they are made of changed, which spares the key behind the notice
+    // a round trip per batch of grabs.
     std::vector<unsigned> keys = grabbedKeys();
     if (keys == keysGrabbed_) return;
     keysGrabbed_ = std::move(keys);

@@ -54,8 +54,8 @@ TEST(QtMainLoop, DelayedWorkRunsInDueOrderAndCancelledWorkAndInvalidTimersStayQu
     EXPECT_EQ(loop.queued(), 0u);
 }
 
-TEST(QtMainLoop, AChainCountsFromItsTimelineAndCatchesUpAtMostOneMillisecondPerStep) {
-    constexpr int64_t ms = 1'000'000, step = 15 * ms, t = 1000 * ms;
+TEST(QtMainLoop, AChainCountsFromItsTimelineAndCatchesUpAtMostAQuarterMillisecondPerStep) {
+    constexpr int64_t ms = 1'000'000, us = 1'000, step = 15 * ms, t = 1000 * ms;
     struct Case {
         const char* what;
         int64_t now, runningOrigin;
@@ -64,10 +64,10 @@ TEST(QtMainLoop, AChainCountsFromItsTimelineAndCatchesUpAtMostOneMillisecondPerS
     const Case cases[] = {
         {"outside any action: from now", t, -1, {t + step, t + step}},
         {"a step on time", t, t, {t + step, t + step}},
-        {"0.4 ms late: the next one keeps the timeline", t + 4 * ms / 10, t, {t + step, t + step}},
-        {"1 ms late: still on the timeline", t + ms, t, {t + step, t + step}},
-        {"3 ms late: 14 ms after it, 2 ms behind", t + 3 * ms, t, {t + step, t + 3 * ms + step - ms}},
-        {"4.9 ms late: 14 ms after it", t + 49 * ms / 10, t, {t + step, t + 49 * ms / 10 + step - ms}},
+        {"0.2 ms late: the next one keeps the timeline", t + 200 * us, t, {t + step, t + step}},
+        {"0.25 ms late: still on the timeline", t + 250 * us, t, {t + step, t + step}},
+        {"1 ms late: 14.75 ms after it, 0.75 ms behind", t + ms, t, {t + step, t + ms + step - 250 * us}},
+        {"4.9 ms late: 14.75 ms after it", t + 49 * ms / 10, t, {t + step, t + 49 * ms / 10 + step - 250 * us}},
         {"5 ms late or more: the chain starts again from now", t + 5 * ms, t, {t + 5 * ms + step, t + 5 * ms + step}},
     };
     for (const Case& c : cases)
