@@ -74,6 +74,16 @@ std::string loadAverage() {
     return one + " (1 min), " + five + " (5 min)";
 }
 
+/// Milliseconds the host did not run this machine's processors (steal time, all
+/// processors together): a virtual machine's stalls, which no program inside it can avoid.
+double stealMs() {
+    std::ifstream in("/proc/stat");
+    std::string cpu;
+    long long user, nice, system, idle, iowait, irq, softirq, steal = 0;
+    in >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+    return double(steal) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 using bench::cpuPercentOver;
 using bench::cpuSeconds;
 
@@ -334,8 +344,10 @@ int main(int argc, char** argv) {
     std::printf("  the injection and recording alone (an unclaimed key to the window): median %.3f ms, p99 %.3f ms\n\n",
                 b.median * 1e3, b.p99 * 1e3);
 
+    const double stealAtSwipes = stealMs();
     const auto [scroll, peerScroll] =
         swipes(target, input, swipeCount, Style::scroll, peerReady ? "Next" : nullptr, scrollRecording);
+    const double stealScroll = stealMs() - stealAtSwipes;
 
     std::vector<double> thresholds;
     for (int i = 0; i < holds; ++i) {
@@ -368,8 +380,10 @@ int main(int argc, char** argv) {
     Recording dragRecording(traceFile("drag.recv"));
     input.moveTo(20, 20);
     const Latency dragBusy = pressLatency(target, input, presses, 0.15, dragRecording);
+    const double stealBeforeDrag = stealMs();
     const auto [drag, peerDrag] =
         swipes(target, input, swipeCount, Style::drag, peerReady ? "Prior" : nullptr, dragRecording);
+    const double stealDuringSwipes = stealMs() - stealBeforeDrag + stealScroll;
     const double dragMB = residentMB(zembrin->pid());
     zembrin->stop(SIGTERM);
 
@@ -423,6 +437,9 @@ int main(int argc, char** argv) {
     std::printf("  mirroring window active, console following at 4 Hz: %.3f %%   (goal ≤ 0.5 %%)\n\n", following);
     std::printf("resident memory: after start-up %.1f MB, at the end %.1f MB (drag run %.1f MB)   (goal ≤ 50 MB)\n",
                 startMB, endMB, dragMB);
-    std::printf("load average at the end %s\n", loadAverage().c_str());
+    std::printf(
+        "load average at the end %s; the host held the machine's processors back for %.0f ms during "
+        "the swipes (steal time, both processors)\n",
+        loadAverage().c_str(), stealDuringSwipes);
     return 0;
 }
