@@ -366,9 +366,15 @@ void Events::onEvent(XEvent& event) {
                 // keymap is read once for all of them, after the events queued with them.
                 const bool pending = !mappingNotices_.empty();
                 mappingNotices_.push_back(event.xmapping);
+                // Queued to the connection, on the thread that reads it (the timer lives on the GUI
+                // thread, which would hold the logic lock, and with it every key, meanwhile).
                 if (!pending)
                     QMetaObject::invokeMethod(
-                        &retry_, [this] { onMappingChanged(); }, Qt::QueuedConnection);
+                        &connection_,
+                        [this, alive = std::weak_ptr<bool>(alive_)] {
+                            if (!alive.expired()) onMappingChanged();
+                        },
+                        Qt::QueuedConnection);
             }
             break;
         case GenericEvent:

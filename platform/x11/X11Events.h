@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -105,8 +106,9 @@ private:
     std::function<Window()> policy_;
     ModifierMasks masks_;
     std::vector<unsigned> lockCombos_;
-    std::vector<XMappingEvent> mappingNotices_;  // announced, not read yet
-    std::vector<unsigned> keysGrabbed_;          // what the key grabs were made of (grabbedKeys())
+    std::vector<XMappingEvent> mappingNotices_;                   // announced, not read yet
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for calls queued to the connection
+    std::vector<unsigned> keysGrabbed_;                           // what the key grabs were made of (grabbedKeys())
 
     platform::TapCallback callback_ = nullptr;
     void* userInfo_ = nullptr;
