@@ -245,19 +245,20 @@ TEST_F(TouchPoints, AProfileEditedOnDiskMovesTheMarksAndTheNextGesture) {
     ASSERT_TRUE(overlay());
     const auto before = pixel(playX, playY);
     ASSERT_TRUE(waitMark(before));
-    target->clear();
-    input.tap("space");
-    ASSERT_TRUE(target->waitFor([](const std::vector<Received>& all) {
-        for (const auto& r : all)
-            if (r.type == ButtonRelease && r.detail == 1) return true;
-        return false;
-    }));
-    auto pressAt = [this] {
+    // Space clicks the play point: where the click's press landed in the window.
+    auto clickAt = [this] {
+        target->clear();
+        input.tap("space");
+        target->waitFor([](const std::vector<Received>& all) {
+            for (const auto& r : all)
+                if (r.type == ButtonRelease && r.detail == 1) return true;
+            return false;
+        });
         for (const auto& r : target->received())
             if (r.type == ButtonPress && r.detail == 1) return std::pair{r.x, r.y};
         return std::pair{-1, -1};
     };
-    EXPECT_EQ(pressAt(), (std::pair{before.first - frame.x, before.second - frame.y}));
+    EXPECT_EQ(clickAt(), (std::pair{before.first - frame.x, before.second - frame.y}));
 
     {
         std::ofstream file(zembrin->configDirectory() + "/zembrin/profiles/mine.conf");
@@ -265,14 +266,7 @@ TEST_F(TouchPoints, AProfileEditedOnDiskMovesTheMarksAndTheNextGesture) {
     }
     const auto after = pixel(0.6, 0.4);
     EXPECT_TRUE(waitMark(after, 4)) << "the marks did not move";
-    target->clear();
-    input.tap("space");
-    ASSERT_TRUE(target->waitFor([](const std::vector<Received>& all) {
-        for (const auto& r : all)
-            if (r.type == ButtonRelease && r.detail == 1) return true;
-        return false;
-    }));
-    EXPECT_EQ(pressAt(), (std::pair{after.first - frame.x, after.second - frame.y}));
+    EXPECT_EQ(clickAt(), (std::pair{after.first - frame.x, after.second - frame.y}));
 }
 
 }  // namespace
