@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/PromptWakeUps.h"
 #include "platform/qt/LogicLock.h"
+#include "platform/qt/Realtime.h"
 #include "platform/qt/Trace.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -45,7 +45,7 @@ bool paintsWithoutLogic(QObject* receiver, QEvent* event) {
 
 }  // namespace
 
-InputThread::InputThread() {
+InputThread::InputThread(bool realtime) : realtime_(realtime) {
     setObjectName("zembrin input");
     anchor_.moveToThread(this);
     start();
@@ -73,9 +73,12 @@ void InputThread::call(const std::function<void()>& action) {
 }
 
 void InputThread::run() {
-    const bool prompt = preferPromptWakeUps();
-    trace::mark("input-thread", prompt ? 1 : 0);
+    qtplatform::RealtimeWays ways;
+    ways.direct = ways.rtkit = realtime_;
+    priority_ = qtplatform::raiseThisThread(ways);
+    trace::mark("input-thread", static_cast<int64_t>(priority_.load()));
     exec();
+    qtplatform::demoteRaisedThread();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -9,13 +9,17 @@
 
 #include <QApplication>
 #include <QThread>
+#include <atomic>
 #include <functional>
+
+#include "platform/qt/Realtime.h"
 
 namespace zembrin::app {
 
 class InputThread : public QThread {
 public:
-    InputThread();
+    /// Starts the thread; realtime: ask for the lowest real-time priority (see platform/qt/Realtime.h).
+    explicit InputThread(bool realtime);
     /// Quits the thread's loop and waits for it.
     ~InputThread() override;
     /// Runs action on the input thread and waits for it; the caller must not hold the logic lock.
@@ -24,7 +28,12 @@ public:
 protected:
     void run() override;
 
+    /// How the system runs the thread: known once it has started.
+    qtplatform::Priority priority() const { return priority_; }
+
 private:
+    bool realtime_;
+    std::atomic<qtplatform::Priority> priority_{qtplatform::Priority::ordinary};
     QObject anchor_;  // lives on the thread, to queue calls to it
 };
 

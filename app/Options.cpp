@@ -85,6 +85,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.dumpProfile = true;
         } else if (a == "--show-points") {
             options.showPoints = true;
+        } else if (a == "--no-realtime") {
+            options.realtime = false;
         } else if (!options.error.empty()) {
             return options;
         } else if (a == "--") {
@@ -125,7 +127,8 @@ std::vector<std::string> withoutAutostart(const std::vector<std::string>& argume
 
 std::string usage() {
     return "Usage: zembrin [--mirror CLASS] [--swipe drag|scroll] [--phone-ratio W:H]\n"
-           "               [--profile NAME] [--show-points] [-- COMMAND [ARGUMENT...]]\n"
+           "               [--profile NAME] [--show-points] [--no-realtime]\n"
+           "               [-- COMMAND [ARGUMENT...]]\n"
            "       zembrin --autostart on|off [OPTIONS] [-- COMMAND [ARGUMENT...]]\n"
            "       zembrin [--profile NAME] [--swipe drag|scroll] [--phone-ratio W:H] --dump-profile\n"
            "\n"
@@ -151,6 +154,10 @@ std::string usage() {
            "                      using it; the menu's \"选择配置\" chooses too\n"
            "  --show-points       mark where Zembrin touches the phone's picture (the\n"
            "                      menu's \"显示触点\" switches this on and off)\n"
+           "  --no-realtime       keep the key and gesture thread at ordinary priority.\n"
+           "                      By default it asks for the lowest real-time priority\n"
+           "                      (directly where allowed, else through rtkit), so that\n"
+           "                      other programs do not delay a swipe's steps\n"
            "  --dump-profile      print the profile in use as a profile file, then exit:\n"
            "                      a starting point for one of your own\n"
            "  -- COMMAND ...      how \"打开手机镜像\" starts the mirroring program when it\n"

@@ -22,6 +22,8 @@ struct Options {
     bool dumpProfile = false;
     /// Show the touch points over the mirroring window from the start.
     bool showPoints = false;
+    /// Ask for real-time priority for the input thread (--no-realtime: do not).
+    bool realtime = true;
     bool help = false;
     bool version = false;
     /// --autostart on|off: write or remove the autostart entry, then exit.

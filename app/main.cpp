@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Keys, timers and synthetic events on their own thread: see app/InputThread.h.
-    app::InputThread input;
+    app::InputThread input(options.realtime);
     std::unique_ptr<qtplatform::MainLoop> inputLoop;
     input.call([&] { inputLoop = std::make_unique<qtplatform::MainLoop>(); });
     qtplatform::MainLoop& loop = *inputLoop;

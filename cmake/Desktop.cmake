@@ -1,5 +1,5 @@
 # The real program on Linux: Qt 6 backends and views, the X11 backend, the binary.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets DBus)
 find_package(X11 REQUIRED)
 
 file(GLOB ZEMBRIN_BACKEND_SOURCES CONFIGURE_DEPENDS
@@ -8,7 +8,7 @@ file(GLOB ZEMBRIN_BACKEND_SOURCES CONFIGURE_DEPENDS
 if(ZEMBRIN_BACKEND_SOURCES)
   add_library(zembrin_backends STATIC ${ZEMBRIN_BACKEND_SOURCES})
   set_target_properties(zembrin_backends PROPERTIES AUTOMOC ON)
-  target_link_libraries(zembrin_backends PUBLIC zembrin_logic Qt6::Core Qt6::Gui Qt6::Widgets
+  target_link_libraries(zembrin_backends PUBLIC zembrin_logic Qt6::Core Qt6::Gui Qt6::Widgets Qt6::DBus
     X11::X11 X11::Xtst X11::Xi X11::Xext)
 endif()
 

@@ -135,6 +135,11 @@ Latency pressLatency(e2e::Target& target, e2e::Input& input, int count, double s
 struct Cadence {
     std::vector<double> steps, bursts, first;
     std::vector<double> moves;  // drag: the steps between two moves (the press comes through the window manager)
+    // The same, of the swipes during which the host took no processor time
+    // from this machine (steal time, read in 10 ms ticks): a stall the host
+    // causes falls on either sender by chance and says nothing about either.
+    std::vector<double> quietSteps, quietMoves;
+    int swipes = 0, quietSwipes = 0;
     static Summary deviation(const std::vector<double>& of) {
         std::vector<double> d;
         for (double s : of) d.push_back(std::fabs(s - stepInterval));
@@ -157,6 +162,7 @@ enum class Style { scroll, drag };
 void swipe(e2e::Target& target, e2e::Input& input, const char* key, Style style, Recording& recording,
            Cadence& cadence) {
     target.clear();
+    const double stealBefore = stealMs();
     const double sent = e2e::now();
     input.tap(key);
     std::vector<double> times;
@@ -185,9 +191,17 @@ void swipe(e2e::Target& target, e2e::Input& input, const char* key, Style style,
     const auto all = target.received();
     recording.add(key, sent, all);
     if (!all.empty()) cadence.first.push_back(all.front().time - sent);
+    const bool quiet = stealMs() == stealBefore;
+    ++cadence.swipes;
+    cadence.quietSwipes += quiet;
     for (size_t k = 1; k < times.size(); ++k) {
-        cadence.steps.push_back(times[k] - times[k - 1]);
-        if (style == Style::drag && k >= 2) cadence.moves.push_back(times[k] - times[k - 1]);
+        const double step = times[k] - times[k - 1];
+        cadence.steps.push_back(step);
+        if (quiet) cadence.quietSteps.push_back(step);
+        if (style == Style::drag && k >= 2) {
+            cadence.moves.push_back(step);
+            if (quiet) cadence.quietMoves.push_back(step);
+        }
     }
     if (times.size() == 21 - (style == Style::scroll ? 1 : 0)) cadence.bursts.push_back(times.back() - times.front());
 }
@@ -404,7 +418,9 @@ int main(int argc, char** argv) {
         // Evenness is the deviation from 15 ms either way. The shortest step is
         // shown beside the mean: a sender whose every step runs late (the
         // peer's bursts last 289 ms) has longer steps, not a steadier rhythm.
-        auto ratios = [](const char* what, const std::vector<double>& ours, const std::vector<double>& theirs) {
+        auto ratios = [](const char* what, const Cadence& zembrin, const Cadence& peer,
+                         std::vector<double> Cadence::*all, std::vector<double> Cadence::*quietOnes) {
+            const std::vector<double>&ours = zembrin.*all, &theirs = peer.*all;
             const Summary d = Cadence::deviation(ours), peerD = Cadence::deviation(theirs);
             auto mean = [](const std::vector<double>& v) {
                 double sum = 0;
@@ -417,10 +433,17 @@ int main(int argc, char** argv) {
                 what, d.p99 * 1e3, peerD.p99 * 1e3, d.p99 / peerD.p99, d.max * 1e3, peerD.max * 1e3,
                 d.p99 < peerD.p99 ? "p99 better" : "p99 NOT better", "", summarize(ours).min * 1e3,
                 summarize(theirs).min * 1e3, mean(ours) * 1e3, mean(theirs) * 1e3);
+            const Summary q = Cadence::deviation(zembrin.*quietOnes), peerQ = Cadence::deviation(peer.*quietOnes);
+            if (q.count && peerQ.count)
+                std::printf(
+                    "  %-14s swipes the host left alone (Zembrin %d of %d, peer %d of %d): deviation p99 %.3f ms "
+                    "against %.3f, max %.3f against %.3f  %s\n",
+                    "", zembrin.quietSwipes, zembrin.swipes, peer.quietSwipes, peer.swipes, q.p99 * 1e3,
+                    peerQ.p99 * 1e3, q.max * 1e3, peerQ.max * 1e3, q.p99 < peerQ.p99 ? "p99 better" : "p99 NOT better");
         };
         std::printf("Zembrin beside the peer in this run:\n");
-        ratios("wheel clicks:", scroll.steps, peerScroll.steps);
-        ratios("drag moves:", drag.moves, peerDrag.moves);
+        ratios("wheel clicks:", scroll, peerScroll, &Cadence::steps, &Cadence::quietSteps);
+        ratios("drag moves:", drag, peerDrag, &Cadence::moves, &Cadence::quietMoves);
         std::printf("  key → first wheel click: median %.3f ms against %.3f (%.1f× faster)\n\n",
                     summarize(scroll.first).median * 1e3, summarize(peerScroll.first).median * 1e3,
                     summarize(peerScroll.first).median / summarize(scroll.first).median);

@@ -17,6 +17,7 @@ struct Case {
     std::optional<std::string> profile = std::nullopt;
     bool dumpProfile = false;
     bool showPoints = false;
+    bool realtime = true;
 };
 
 class OptionsTest : public ::testing::TestWithParam<Case> {};
@@ -39,6 +40,7 @@ TEST_P(OptionsTest, Parses) {
     EXPECT_EQ(o.profile, c.profile);
     EXPECT_EQ(o.dumpProfile, c.dumpProfile);
     EXPECT_EQ(o.showPoints, c.showPoints);
+    EXPECT_EQ(o.realtime, c.realtime);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
              .swipe = "scroll",
              .profile = "builtin",
              .dumpProfile = true},
-        Case{.name = "show_points", .arguments = {"--show-points"}, .showPoints = true}),
+        Case{.name = "show_points", .arguments = {"--show-points"}, .showPoints = true},
+        Case{.name = "no_realtime", .arguments = {"--no-realtime"}, .realtime = false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Autostart, OnOrOffAndTheOptionsAnEntryPassesOn) {

@@ -20,7 +20,7 @@
 #include <sstream>
 
 #include "XServer.h"
-#include "app/PromptWakeUps.h"
+#include "platform/qt/PromptWakeUps.h"
 
 #ifndef ZEMBRIN_BINARY
 #error "ZEMBRIN_BINARY must name the program under test"
@@ -67,7 +67,7 @@ Target::~Target() {
 void Target::run() {
     // Prompt wake-ups, as Zembrin's input thread asks: the times recorded are then
     // the senders' more than this thread's own scheduling.
-    zembrin::app::preferPromptWakeUps();
+    qtplatform::preferPromptWakeUps();
     // This thread alone reads the connection until the destructor joins it.
     pollfd fd{ConnectionNumber(display_), POLLIN, 0};
     while (!stop_) {

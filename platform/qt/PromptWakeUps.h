@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace zembrin::app {
+namespace qtplatform {
 
 /// Short slices: a thread that runs briefly and asks for little is then run as
 /// soon as it wakes, ahead of long-running work of the same priority (Linux
@@ -35,4 +35,4 @@ inline bool preferPromptWakeUps() {
     return syscall(SYS_sched_setattr, 0, &attributes, 0) == 0;
 }
 
-}  // namespace zembrin::app
+}  // namespace qtplatform
