@@ -103,11 +103,13 @@ def main():
         print(f"paint and update-request events: {len(paints)}, median {pct(paints, 50):.3f} ms, "
               f"p99 {pct(paints, 99):.3f}, max {max(paints):.3f}")
     if len(sys.argv) > 2:
-        received(sys.argv[2], marks)
+        received(sys.argv[2], marks, steps)
 
 
-def received(path, marks):
-    """Zembrin's post → the window's receipt, for wheel clicks (button 5 presses) and drag moves."""
+def received(path, marks, steps):
+    """Zembrin's post → the window's receipt, for wheel clicks (button 5 presses) and drag moves; and,
+    for each uneven step the window saw, whose share it was: Zembrin posting off its timeline, or the
+    way from the post to the window (the X server, the recording client, the machine)."""
     posts = [m[0] for m in marks if m[1] == "post" and m[2] in (105, 6, 1)]
     recv = []
     for line in open(path):
@@ -125,6 +127,32 @@ def received(path, marks):
     if delays:
         print(f"post → the window has it: median {pct(delays, 50):.3f} ms, p99 {pct(delays, 99):.3f}, "
               f"max {max(delays):.3f} ({len(delays)})")
+    # Each posting step with what the window received from it: (due, posted, received).
+    timeline = []
+    j = 0
+    for due, _, posted, kind in steps:
+        if kind not in (105, 6, 200):  # a wheel click; a drag move (a motion, or a warp first)
+            continue
+        while j < len(recv) and recv[j] < posted:
+            j += 1
+        if j < len(recv) and recv[j] - posted < 20_000_000:
+            timeline.append((due, posted, recv[j]))
+    own = way = 0.0
+    uneven = 0
+    for (due0, post0, recv0), (due1, post1, recv1) in zip(timeline, timeline[1:]):
+        if not 14_000_000 <= due1 - due0 <= 16_000_000:
+            continue  # not two steps of one swipe
+        deviation = abs((recv1 - recv0) - 15_000_000) / 1e6
+        if deviation <= 0.5:
+            continue
+        uneven += 1
+        posting = ((post1 - due1) - (post0 - due0)) / 1e6
+        transit = ((recv1 - post1) - (recv0 - post0)) / 1e6
+        own += abs(posting)
+        way += abs(transit)
+    if uneven:
+        print(f"steps the window saw over 0.5 ms off 15 ms: {uneven}; their unevenness came {own:.1f} ms from "
+              f"when Zembrin posted, {way:.1f} ms from the way to the window")
 
 
 main()

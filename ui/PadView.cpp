@@ -42,6 +42,7 @@ PadView::PadView(std::shared_ptr<ConsoleModel> model, QWidget* parent)
     ringRight_ = new Tween(this, 0);
     ringLeft_->setArea([] { return buttonArea(PadKey::left); });
     ringRight_->setArea([] { return buttonArea(PadKey::right); });
+    measureCaptions();
     scheduler_.observe(*model_);
 }
 
@@ -84,7 +85,13 @@ void PadView::refresh() {
         look_ = previous;
     }
     look_ = next;
+    if (!dirty.isEmpty()) measureCaptions();
     if (!dirty.isEmpty()) update(dirty);
+}
+
+void PadView::measureCaptions() {
+    captionAreas_ = {captionRect(look_.top, -84), captionRect(look_.bottom, 84), sideCaptionArea(PadKey::left),
+                     sideCaptionArea(PadKey::right)};
 }
 
 QRect PadView::captionRect(const CaptionLook& caption, double dy) {
@@ -167,10 +174,11 @@ void PadView::paintEvent(QPaintEvent* event) {
     for (PadKey key : {PadKey::up, PadKey::down, PadKey::left, PadKey::right})
         if (dirty.intersects(buttonArea(key))) paintArrow(painter, palette, key);
     if (dirty.intersects(buttonArea(PadKey::play))) paintCenter(painter, palette);
-    paintCaption(painter, palette, look_.top, -84, dirty);
-    paintCaption(painter, palette, look_.bottom, 84, dirty);
-    paintSideCaption(painter, palette, look_.left, PadKey::left, dirty);
-    paintSideCaption(painter, palette, look_.right, PadKey::right, dirty);
+    // Text is measured and shaped only where the area asks for it.
+    if (dirty.intersects(captionAreas_[0])) paintCaption(painter, palette, look_.top, -84);
+    if (dirty.intersects(captionAreas_[1])) paintCaption(painter, palette, look_.bottom, 84);
+    if (dirty.intersects(captionAreas_[2])) paintSideCaption(painter, palette, look_.left, PadKey::left);
+    if (dirty.intersects(captionAreas_[3])) paintSideCaption(painter, palette, look_.right, PadKey::right);
 }
 
 void PadView::paintArrow(QPainter& painter, const Palette& palette, PadKey key) const {
@@ -243,23 +251,20 @@ void PadView::paintCenter(QPainter& painter, const Palette& palette) const {
     painter.restore();
 }
 
-void PadView::paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy,
-                           const QRect& dirty) const {
+void PadView::paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy) const {
     QFont f = systemFont(12, caption.bold ? QFont::Bold : QFont::Normal);
     QString text = QString::fromStdString(caption.text);
     QSizeF size = textSize(f, text);
     QRectF box(padWidth / 2.0 - size.width() / 2, padHeight / 2.0 + dy - size.height() / 2, size.width(),
                size.height());
-    if (!dirty.intersects(captionRect(caption, dy))) return;
     painter.setFont(f);
     painter.setPen(palette.color(caption.tone));
     painter.drawText(box.adjusted(-2, 0, 2, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
-void PadView::paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption, PadKey key,
-                               const QRect& dirty) const {
+void PadView::paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption,
+                               PadKey key) const {
     QRectF box = sideCaptionRect(key);
-    if (!dirty.intersects(sideCaptionArea(key))) return;
     QFont titleFont = systemFont(11.5, caption.bold ? QFont::Bold : QFont::Normal);
     QFont hintFont = systemFont(9.5);
     double titleHeight = QFontMetricsF(titleFont).height();
@@ -288,7 +293,10 @@ void PadView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PadView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) update();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        measureCaptions();
+        update();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -76,15 +76,17 @@ protected:
 private:
     void paintArrow(QPainter& painter, const Palette& palette, PadKey key) const;
     void paintCenter(QPainter& painter, const Palette& palette) const;
-    void paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy,
-                      const QRect& dirty) const;
-    void paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption, PadKey key,
-                          const QRect& dirty) const;
+    void paintCaption(QPainter& painter, const Palette& palette, const CaptionLook& caption, double dy) const;
+    void paintSideCaption(QPainter& painter, const Palette& palette, const SideCaptionLook& caption, PadKey key) const;
+    /// Measures the captions of the current look (text shaping, which a lit key's frame need not repeat).
+    void measureCaptions();
 
     std::shared_ptr<ConsoleModel> model_;
     Perform perform_;
     RefreshScheduler scheduler_;
     PadLook look_;
+    // All each caption of look_ may draw: top, bottom, left, right.
+    std::array<QRect, 4> captionAreas_;
     double opacity_ = 1;
     std::array<Tween*, 5> lit_{};  // up, down, left, right, play
     Tween* ringLeft_;
