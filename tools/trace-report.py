@@ -30,6 +30,10 @@ def load(path):
 
 def main():
     marks = load(sys.argv[1])
+    for at, what, a, b in marks:
+        if what == "input-thread":
+            names = ["real-time", "real-time (rtkit)", "short slices", "ordinary"]
+            print(f"input thread priority: {names[a] if 0 <= a < len(names) else a}")
     waits = [(a / 1e6, b) for at, what, a, b in marks if what in ("lock-wait", "lock wait")]
     for thread, label in ((1, "input"), (0, "GUI")):
         mine = [w for w, t in waits if t == thread]

@@ -8,9 +8,10 @@
 // the long-press threshold, CPU use idle and while following the mirroring
 // window, and resident memory. Passes or fails nothing.
 //
-//   desktop_bench [--quick] [--hidden] [--trace DIR]
-//     --quick   fewer samples and 10 s CPU windows
-//     --hidden  the console switched off (showConsole=false)
+//   desktop_bench [--quick] [--hidden] [--no-realtime] [--trace DIR]
+//     --quick        fewer samples and 10 s CPU windows
+//     --hidden       the console switched off (showConsole=false)
+//     --no-realtime  Zembrin's input thread at ordinary priority
 //     --trace   Zembrin's own timeline (ZEMBRIN_TRACE) and what the window
 //               received, per phase, into DIR
 #include <X11/X.h>
@@ -265,11 +266,12 @@ std::unique_ptr<e2e::Zembrin> startZembrin(e2e::Input& input, const std::vector<
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, hidden = false;
+    bool quick = false, hidden = false, realtime = true;
     std::string traceDirectory;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) quick = true;
         if (std::strcmp(argv[i], "--hidden") == 0) hidden = true;
+        if (std::strcmp(argv[i], "--no-realtime") == 0) realtime = false;
         if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc) traceDirectory = argv[++i];
     }
     const int presses = 60, swipeCount = quick ? 20 : 30, holds = quick ? 10 : 20;
@@ -291,8 +293,9 @@ int main(int argc, char** argv) {
     e2e::Target target("zembrin-target", 400, 40, 360, 720);
     e2e::Target other("other-app", 40, 40, 200, 200);
     input.activate(target.window());
-    std::printf("Zembrin on Xvfb + openbox (%s build), console %s; load average at the start %s\n\n",
-                ZEMBRIN_BUILD_TYPE, hidden ? "off" : "docked", loadAverage().c_str());
+    std::printf("Zembrin on Xvfb + openbox (%s build), console %s, input thread %s; load average at the start %s\n\n",
+                ZEMBRIN_BUILD_TYPE, hidden ? "off" : "docked", realtime ? "real-time if allowed" : "ordinary",
+                loadAverage().c_str());
 
     // ---- the peer, what a Linux user would script: xbindkeys running xdotool, on
     // keys Zembrin leaves alone, so that it runs beside Zembrin in the same run.
@@ -320,7 +323,11 @@ int main(int argc, char** argv) {
     }
 
     // ---- scroll style: latency, cadence, long press, CPU, memory
-    auto zembrin = startZembrin(input, {"--swipe", "scroll"}, settings, traceFile("scroll.trace"));
+    auto withPriority = [&](std::vector<std::string> arguments) {
+        if (!realtime) arguments.push_back("--no-realtime");
+        return arguments;
+    };
+    auto zembrin = startZembrin(input, withPriority({"--swipe", "scroll"}), settings, traceFile("scroll.trace"));
     if (!zembrin) return 1;
     const double startMB = residentMB(zembrin->pid());
     Recording scrollRecording(traceFile("scroll.recv"));
@@ -389,7 +396,7 @@ int main(int argc, char** argv) {
     zembrin->stop(SIGTERM);
 
     // ---- drag style: presses while animating, and the flings
-    zembrin = startZembrin(input, {"--swipe", "drag"}, settings, traceFile("drag.trace"));
+    zembrin = startZembrin(input, withPriority({"--swipe", "drag"}), settings, traceFile("drag.trace"));
     if (!zembrin) return 1;
     Recording dragRecording(traceFile("drag.recv"));
     input.moveTo(20, 20);
