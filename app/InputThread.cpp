@@ -75,8 +75,8 @@ void InputThread::call(const std::function<void()>& action) {
 void InputThread::run() {
     qtplatform::RealtimeWays ways;
     ways.direct = ways.rtkit = realtime_;
-    priority_ = qtplatform::raiseThisThread(ways);
-    trace::mark("input-thread", static_cast<int64_t>(priority_.load()));
+    const qtplatform::Priority priority = qtplatform::raiseThisThread(ways);
+    trace::mark("input-thread", static_cast<int64_t>(priority));
     exec();
     qtplatform::demoteRaisedThread();
 }

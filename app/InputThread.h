@@ -9,10 +9,7 @@
 
 #include <QApplication>
 #include <QThread>
-#include <atomic>
 #include <functional>
-
-#include "platform/qt/Realtime.h"
 
 namespace zembrin::app {
 
@@ -28,12 +25,8 @@ public:
 protected:
     void run() override;
 
-    /// How the system runs the thread: known once it has started.
-    qtplatform::Priority priority() const { return priority_; }
-
 private:
     bool realtime_;
-    std::atomic<qtplatform::Priority> priority_{qtplatform::Priority::ordinary};
     QObject anchor_;  // lives on the thread, to queue calls to it
 };
 

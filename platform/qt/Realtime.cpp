@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "platform/qt/PromptWakeUps.h"
@@ -47,8 +46,9 @@ void onRealtimeLimit(int) {
 
 /// Arms the watchdog for this thread: a soft RLIMIT_RTTIME (the kernel sends
 /// SIGXCPU when a real-time thread has run that long without waiting) and its
-/// handler. A hard limit above the soft one is left alone, so nothing is lost
-/// for child processes that set their own. Returns false if the limit cannot be set.
+/// handler. The hard limit (where the kernel kills) is lowered only to
+/// hardAtMost, for rtkit; otherwise it stays as it was, for the programs this
+/// one starts. Returns false if the limit cannot be set.
 bool armWatchdog(std::chrono::microseconds limit, rlim_t hardAtMost = RLIM_INFINITY) {
     rlimit rttime{};
     if (getrlimit(RLIMIT_RTTIME, &rttime) != 0) return false;
