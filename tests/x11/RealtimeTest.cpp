@@ -54,11 +54,17 @@ T await(std::future<T>& result) {
     return result.get();
 }
 
-/// Whether this process may raise itself at all (root here, or RLIMIT_RTPRIO).
+/// Whether this process may raise its threads at all (RLIMIT_RTPRIO or
+/// CAP_SYS_NICE; root in a container may lack the latter): tried on a thread
+/// of its own, which then ends.
 bool mayRaiseDirectly() {
-    rlimit rtprio{};
-    getrlimit(RLIMIT_RTPRIO, &rtprio);
-    return geteuid() == 0 || rtprio.rlim_cur > 0;
+    bool allowed = false;
+    std::thread([&] {
+        sched_param parameter{};
+        parameter.sched_priority = 1;
+        allowed = sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &parameter) == 0;
+    }).join();
+    return allowed;
 }
 
 TEST(Realtime, ADirectRaiseIsTheLowestRealtimePriorityAndThreadsItStartsAreOrdinary) {
