@@ -12,8 +12,8 @@
 //     --quick        fewer samples and 10 s CPU windows
 //     --hidden       the console switched off (showConsole=false)
 //     --no-realtime  Zembrin's input thread at ordinary priority
-//     --trace   Zembrin's own timeline (ZEMBRIN_TRACE) and what the window
-//               received, per phase, into DIR
+//     --trace        Zembrin's own timeline (ZEMBRIN_TRACE) and what the
+//                    window received, per phase, into DIR
 #include <X11/X.h>
 #include <signal.h>
 #include <unistd.h>
