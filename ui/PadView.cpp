@@ -72,21 +72,16 @@ void PadView::refresh() {
     // The lit keys and rings repaint their own areas as they animate; a
     // changed caption repaints where it was and where it now is, and the rest
     // of the pad is left alone.
-    const PadLook previous = look_;
-    QRect dirty;
-    if (next.top != previous.top) dirty |= captionRect(previous.top, -84) | captionRect(next.top, -84);
-    if (next.bottom != previous.bottom) dirty |= captionRect(previous.bottom, 84) | captionRect(next.bottom, 84);
-    for (PadKey key : {PadKey::left, PadKey::right}) {
-        if ((key == PadKey::left ? next.left : next.right) == (key == PadKey::left ? previous.left : previous.right))
-            continue;
-        dirty |= sideCaptionArea(key);  // the old caption's room
-        look_ = next;
-        dirty |= sideCaptionArea(key);
-        look_ = previous;
-    }
+    const std::array<bool, 4> changed{next.top != look_.top, next.bottom != look_.bottom, next.left != look_.left,
+                                      next.right != look_.right};
     look_ = next;
-    if (!dirty.isEmpty()) measureCaptions();
-    if (!dirty.isEmpty()) update(dirty);
+    if (changed == std::array<bool, 4>{}) return;
+    const auto before = captionAreas_;
+    measureCaptions();
+    QRect dirty;
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        if (changed[i]) dirty |= before[i] | captionAreas_[i];
+    update(dirty);
 }
 
 void PadView::measureCaptions() {

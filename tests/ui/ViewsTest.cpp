@@ -146,6 +146,43 @@ TEST_F(PadViewTest, sideCaptionsKeepTheirNaturalWidthInsideThePad) {
     }
 }
 
+TEST_F(PadViewTest, aChangedCaptionRepaintsWhereItWasAndWhereItIsAndLeavesTheOtherKeysAlone) {
+    model->pressed = PadKey::right;  // held past the threshold: a longer caption, in bold
+    model->holding = PadKey::right;
+    pad.refresh();
+    pad.finishAnimations();
+    pad.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pad));
+    settle();
+    QRegion painted;
+    struct Recorder : QObject {
+        QRegion* into;
+        explicit Recorder(QRegion* region) : into(region) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) *into += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } recorder(&painted);
+    pad.installEventFilter(&recorder);
+
+    const QRect was = pad.sideCaptionArea(PadKey::right);
+    model->pressed = std::nullopt;  // let go: the caption shrinks back
+    model->holding = std::nullopt;
+    pad.refresh();
+    const QRect now = pad.sideCaptionArea(PadKey::right);
+    ASSERT_NE(was, now) << "the caption should change its room";
+    settle();
+
+    // Within the pad (the areas leave room for antialiasing past its edge).
+    auto covered = [&](const QRect& area) { return (QRegion(area & pad.rect()) - painted).isEmpty(); };
+    EXPECT_TRUE(covered(was)) << "the old caption's room";
+    EXPECT_TRUE(covered(now)) << "the new caption's room";
+    // (The released key's own area, which the play button's edge overlaps, repaints as it fades.)
+    for (PadKey other : {PadKey::up, PadKey::down, PadKey::left})
+        EXPECT_FALSE(painted.intersects(PadView::buttonArea(other))) << static_cast<int>(other);
+    pad.removeEventFilter(&recorder);
+}
+
 // ---------------------------------------------------------------- console
 
 class ConsoleViewTest : public UiTest {

@@ -69,19 +69,19 @@ bool mayRaiseDirectly() {
 
 TEST(Realtime, ADirectRaiseIsTheLowestRealtimePriorityAndThreadsItStartsAreOrdinary) {
     if (!mayRaiseDirectly()) GTEST_SKIP() << "this process may not raise its threads";
-    std::promise<std::pair<Seen, Seen>> seen;
+    Priority priority{};
+    Seen raised{}, child{}, demoted{};
     std::thread([&] {
         qtplatform::RealtimeWays ways;
         ways.rtkit = false;
-        const Priority priority = qtplatform::raiseThisThread(ways);
-        EXPECT_EQ(priority, Priority::realtime);
-        Seen child{};
+        priority = qtplatform::raiseThisThread(ways);
         std::thread([&] { child = seenFromHere(); }).join();
-        seen.set_value({seenFromHere(), child});
+        raised = seenFromHere();
         qtplatform::demoteRaisedThread();
-        EXPECT_EQ(seenFromHere().policy, SCHED_OTHER);
+        demoted = seenFromHere();
     }).join();
-    const auto [raised, child] = seen.get_future().get();
+    EXPECT_EQ(priority, Priority::realtime);
+    EXPECT_EQ(demoted.policy, SCHED_OTHER);
     EXPECT_EQ(raised.policy, SCHED_RR | SCHED_RESET_ON_FORK);
     EXPECT_EQ(raised.priority, 1);
     EXPECT_EQ(child.policy, SCHED_OTHER);
@@ -90,21 +90,21 @@ TEST(Realtime, ADirectRaiseIsTheLowestRealtimePriorityAndThreadsItStartsAreOrdin
 
 TEST(Realtime, TheWatchdogPutsAThreadThatNeverWaitsBackToOrdinaryPriority) {
     if (!mayRaiseDirectly()) GTEST_SKIP() << "this process may not raise its threads";
-    std::promise<std::pair<Priority, Seen>> seen;
+    Priority priority{};
+    Seen after{};
     std::thread([&] {
         qtplatform::RealtimeWays ways;
         ways.rtkit = false;
         ways.watchdog = 20ms;
-        const Priority priority = qtplatform::raiseThisThread(ways);
+        priority = qtplatform::raiseThisThread(ways);
         // Run without waiting: the kernel counts it and the watchdog steps in
         // (a generous bound, only so that a broken watchdog cannot hang the test).
         QElapsedTimer clock;
         clock.start();
         while (sched_getscheduler(0) != SCHED_OTHER && clock.elapsed() < 5'000) {
         }
-        seen.set_value({priority, seenFromHere()});
+        after = seenFromHere();
     }).join();
-    const auto [priority, after] = seen.get_future().get();
     EXPECT_EQ(priority, Priority::realtime);
     EXPECT_EQ(after.policy, SCHED_OTHER);
     EXPECT_EQ(after.priority, 0);
