@@ -6,16 +6,20 @@
 // while the window is frontmost. Reports key-to-event latency, the swipe's
 // cadence as received in both swipe styles,
 // the long-press threshold, CPU use idle and while following the mirroring
-// window, and resident memory. Passes or fails nothing.
+// window, resident memory, and how often the machine alone wakes a sleeping
+// thread late. Passes or fails nothing.
 //
 //   desktop_bench [--quick] [--hidden] [--no-realtime] [--trace DIR]
-//     --quick        fewer samples and 10 s CPU windows
+//     --quick        fewer samples and 10 s CPU and floor windows
 //     --hidden       the console switched off (showConsole=false)
 //     --no-realtime  Zembrin's input thread at ordinary priority
 //     --trace        Zembrin's own timeline (ZEMBRIN_TRACE) and what the
 //                    window received, per phase, into DIR
 #include <X11/X.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +87,64 @@ double stealMs() {
     long long user, nice, system, idle, iowait, irq, softirq, steal = 0;
     in >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
     return double(steal) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+/// How often this machine wakes a sleeping thread late on its own: a thread per
+/// processor, pinned and at real-time priority (when allowed) so that no program
+/// here can hold it up, sleeping to every millisecond. On a virtual machine a
+/// processor that sleeps is the host's to give away, and each wake-up is a
+/// chance that the host takes its time to give it back; every step of a swipe
+/// needs a few such wake-ups (the sender, the X server, the window).
+struct Floor {
+    long wakes = 0, over05 = 0, over1 = 0;
+    double worst = 0;
+    bool realtime = true;
+};
+
+Floor machineFloor(double seconds) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    sched_getaffinity(0, sizeof mine, &mine);
+    std::vector<Floor> perCpu(CPU_SETSIZE);
+    std::vector<std::thread> threads;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &mine)) continue;
+        threads.emplace_back([cpu, seconds, &f = perCpu[size_t(cpu)]] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            const sched_param high{2};  // above Zembrin's input thread, which asks for 1
+            f.realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &high) == 0;
+            auto ns = [] {
+                timespec t;
+                clock_gettime(CLOCK_MONOTONIC, &t);
+                return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+            };
+            const long long period = 1'000'000, end = ns() + static_cast<long long>(seconds * 1e9);
+            for (long long due = ns() + period; due < end; due += period) {
+                const timespec at{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
+                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+                const long long woke = ns();
+                const double late = double(woke - due) / 1e6;
+                ++f.wakes;
+                f.over05 += late > 0.5;
+                f.over1 += late > 1;
+                f.worst = std::max(f.worst, late);
+                if (woke - due > period) due = woke;  // count a long stall once
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    Floor all;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &mine)) continue;
+        const Floor& f = perCpu[size_t(cpu)];
+        all.wakes += f.wakes, all.over05 += f.over05, all.over1 += f.over1;
+        all.worst = std::max(all.worst, f.worst);
+        all.realtime = all.realtime && f.realtime;
+    }
+    return all;
 }
 
 using bench::cpuPercentOver;
@@ -268,19 +330,42 @@ std::unique_ptr<e2e::Zembrin> startZembrin(e2e::Input& input, const std::vector<
 int main(int argc, char** argv) {
     bool quick = false, hidden = false, realtime = true;
     std::string traceDirectory;
+    const char* usage =
+        "usage: desktop_bench [--quick] [--hidden] [--no-realtime] [--trace DIR]\n"
+        "  --quick        fewer samples, 10 s CPU and floor windows (about 3.5 minutes instead of 6)\n"
+        "  --hidden       the console switched off\n"
+        "  --no-realtime  Zembrin's input thread at ordinary priority\n"
+        "  --trace DIR    Zembrin's timeline and what the window received, per swipe style, into DIR\n";
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
-        if (std::strcmp(argv[i], "--hidden") == 0) hidden = true;
-        if (std::strcmp(argv[i], "--no-realtime") == 0) realtime = false;
-        if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc) traceDirectory = argv[++i];
+        const std::string a = argv[i];
+        if (a == "--quick") {
+            quick = true;
+        } else if (a == "--hidden") {
+            hidden = true;
+        } else if (a == "--no-realtime") {
+            realtime = false;
+        } else if (a == "--trace" && i + 1 < argc) {
+            traceDirectory = argv[++i];
+        } else if (a == "--help" || a == "-h") {
+            std::printf("%s", usage);
+            return 0;
+        } else {
+            if (a == "--trace")
+                std::fprintf(stderr, "desktop_bench: --trace needs a directory\n%s", usage);
+            else
+                std::fprintf(stderr, "desktop_bench: unknown option %s\n%s", a.c_str(), usage);
+            return 2;
+        }
     }
     const int presses = 60, swipeCount = quick ? 20 : 30, holds = quick ? 10 : 20;
-    const double cpuWindow = quick ? 10 : 60;
+    const double cpuWindow = quick ? 10 : 60, floorWindow = quick ? 10 : 30;
     auto traceFile = [&](const char* name) {
         if (traceDirectory.empty()) return std::string();
         std::filesystem::create_directories(traceDirectory);
         return std::filesystem::absolute(traceDirectory + "/" + name).string();
     };
+    // Before anything else runs, so that it measures the machine alone.
+    const Floor floor = machineFloor(floorWindow);
     const std::vector<std::string> settings =
         hidden ? std::vector<std::string>{"showConsole=false"} : std::vector<std::string>{};
 
@@ -471,5 +556,15 @@ int main(int argc, char** argv) {
         "load average at the end %s; the host held the machine's processors back for %.0f ms during "
         "the swipes (steal time, both processors)\n",
         loadAverage().c_str(), stealDuringSwipes);
+    const double perWake05 = double(floor.over05) / double(std::max(1L, floor.wakes)),
+                 perWake1 = double(floor.over1) / double(std::max(1L, floor.wakes));
+    std::printf(
+        "the machine alone, before the run: a thread per processor (%s) sleeping to every millisecond for %.0f s "
+        "woke over 0.5 ms late %ld times in %ld (%.3f %%), over 1 ms %ld times (%.3f %%), at worst %.3f ms; "
+        "with three wake-ups in a step's way (the sender, the X server, the window), that is about %.1f and %.1f "
+        "of %zu steps\n",
+        floor.realtime ? "real-time" : "ordinary priority, real-time not allowed", floorWindow, floor.over05,
+        floor.wakes, perWake05 * 100, floor.over1, perWake1 * 100, floor.worst,
+        3 * perWake05 * double(scroll.steps.size()), 3 * perWake1 * double(scroll.steps.size()), scroll.steps.size());
     return 0;
 }
