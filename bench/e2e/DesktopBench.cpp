@@ -91,10 +91,12 @@ double stealMs() {
 
 /// How often this machine wakes a sleeping thread late on its own: a thread per
 /// processor, pinned and at real-time priority (when allowed) so that no program
-/// here can hold it up, sleeping to every millisecond. On a virtual machine a
-/// processor that sleeps is the host's to give away, and each wake-up is a
-/// chance that the host takes its time to give it back; every step of a swipe
-/// needs a few such wake-ups (the sender, the X server, the window).
+/// here can hold it up, sleeping to every millisecond. A virtual machine's host
+/// takes a processor away now and then for a millisecond or more, busy or idle;
+/// a wake-up that falls in such a stall is late, whoever asked for it, and
+/// every step of a swipe needs a few wake-ups (the sender, the X server, the
+/// window). The share of late wake-ups is the share of time the processors
+/// were away.
 struct Floor {
     long wakes = 0, over05 = 0, over1 = 0;
     double worst = 0;
