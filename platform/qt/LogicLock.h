@@ -5,14 +5,39 @@
 // step. Taking it again on the same thread only counts.
 #pragma once
 
+#include <pthread.h>
+
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
-
-#include <mutex>
 #include <utility>
 
 namespace qtplatform {
+
+/// A mutex whose holder runs at the priority of its most urgent waiter. The
+/// input thread may run at real-time priority; without this, a GUI thread
+/// holding the lock could be kept off the processor by any ordinary program
+/// while the input thread, and the key it carries, waits behind it.
+class InheritingMutex {
+public:
+    InheritingMutex() {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
+        pthread_mutex_init(&mutex_, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+    }
+    // No pthread_mutex_destroy: a thread still ending at exit may take the lock
+    // after static destruction, and on Linux the mutex holds nothing to free.
+    ~InheritingMutex() = default;
+    InheritingMutex(const InheritingMutex&) = delete;
+    InheritingMutex& operator=(const InheritingMutex&) = delete;
+    void lock() { pthread_mutex_lock(&mutex_); }
+    void unlock() { pthread_mutex_unlock(&mutex_); }
+
+private:
+    pthread_mutex_t mutex_;
+};
 
 class LogicLock {
 public:
@@ -52,8 +77,8 @@ public:
     };
 
 private:
-    static std::mutex& mutex() {
-        static std::mutex m;
+    static InheritingMutex& mutex() {
+        static InheritingMutex m;
         return m;
     }
     static int& depth() {
