@@ -436,7 +436,14 @@ void Events::onKeyPress(const XKeyEvent& key) {
     if (!repeat) held = heldKeys_.emplace(key.keycode, HeldKey{flags, stale(key.time)}).first;
     if (held->second.quiet) return;
     platform::Event event{*code, repeat ? 1 : 0, 0, flags};
-    if (!deliver(et::keyDown, event) && !repeat) {
+    // A gesture asks where the cursor is before its first event. The press says
+    // where it was, which spares a round trip to the server ahead of that event,
+    // unless a move of ours was made after the press (the press then came with
+    // a serial from before that move's request).
+    if (key.same_screen && key.serial >= lastMoveRequest_) pointerAtKey_ = std::pair{key.x_root, key.y_root};
+    const bool taken = deliver(et::keyDown, event);
+    pointerAtKey_.reset();
+    if (!taken && !repeat) {
         XEvent copy;
         copy.xkey = key;
         replay(copy);
@@ -565,6 +572,7 @@ std::optional<platform::Point> Events::cursorPosition() {
     Window root, child;
     int rx, ry, wx, wy;
     unsigned mask;
+    if (pointerAtKey_) return geometry_.toPoints({double(pointerAtKey_->first), double(pointerAtKey_->second)});
     const int64_t asked = trace::on() ? trace::nowNanos() : 0;
     if (!XQueryPointer(display_, connection_.root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
     if (asked) trace::mark("query", asked);
@@ -575,6 +583,8 @@ void Events::moveTo(platform::Point global) {
     const platform::Point pixel = geometry_.toPixels(global);
     // Through XTest rather than XWarpPointer, so moves and button events share one ordered input path.
     const int x = static_cast<int>(std::lround(pixel.x)), y = static_cast<int>(std::lround(pixel.y));
+    pointerAtKey_.reset();
+    lastMoveRequest_ = NextRequest(display_);
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
     xtestCheck_.posted(x, y);
 }

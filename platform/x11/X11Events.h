@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -145,6 +146,10 @@ private:
         unsigned detail = 0;
     } lastRawPress_;
     bool leftHeld_ = false;
+    /// Where the pointer was at the key press the logic is handling, while that
+    /// still holds (no move of ours since): the logic asks before its first event.
+    std::optional<std::pair<int, int>> pointerAtKey_;
+    unsigned long lastMoveRequest_ = 0;  // the serial of our last pointer move
 
     std::map<unsigned long, std::string> grabRequests_;  // request serial → what it grabbed
     std::set<std::string> reportedConflicts_;

@@ -586,6 +586,46 @@ TEST_F(X11Backend, PostedClicksAndWheelClicksLandAtGlobalPointsOfThePrimaryDispl
     (void)target;
 }
 
+// A gesture asks where the cursor is before its first event: at a key press the
+// answer is where the press found the pointer, without a round trip, unless a
+// move of ours came after the press.
+TEST_F(X11Backend, AtAKeyPressTheCursorIsWhereThePressFoundItUnlessAMoveOfOursCameAfter) {
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    focus(target);
+    origin = {100, 50};
+    startTap();
+    std::vector<std::optional<Point>> asked;
+    onCallback = [&](uint32_t type) {
+        if (type != et::keyDown) return;
+        asked.push_back(events->cursorPosition());
+        events->warpCursor({30, 40});  // a gesture's first move: from here on the server knows best
+        asked.push_back(events->cursorPosition());
+    };
+
+    // The pointer moves on (another program, the user) after the press and before Zembrin reads it.
+    XTestFakeMotionEvent(d, -1, 250, 130, CurrentTime);
+    key(XK_Down, true);
+    XTestFakeMotionEvent(d, -1, 400, 300, CurrentTime);
+    XSync(d, False);
+    settle();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], (Point{150, 80}));  // root (250, 130) on a display starting at (100, 50)
+    EXPECT_EQ(asked[1], (Point{30, 40}));
+    key(XK_Down, false);
+    settle();
+
+    // A move of ours posted after the press was made but before it was read.
+    asked.clear();
+    key(XK_Down, true);
+    XSync(d, False);
+    events->warpCursor({70, 60});
+    settle();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], (Point{70, 60}));
+    key(XK_Down, false);
+    settle();
+}
+
 TEST_F(X11Backend, PointerMovesThatNeverArriveAreSaidOnceAndMovesThatArriveAreNot) {
     ::testing::internal::CaptureStderr();
     events->warpCursor({300, 300});
