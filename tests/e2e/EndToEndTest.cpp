@@ -485,7 +485,8 @@ TEST_F(EndToEnd, AStoppedZembrinNeverFreezesTheKeyboard) {
 }
 
 /// Whether the window manager has a shown window with this title.
-bool showsWindowTitled(Display* d, const std::string& title) {
+/// The viewable client window with this title, or None.
+Window windowTitled(Display* d, const std::string& title) {
     auto property = [d](Window w, const char* name, Atom type) {
         Atom actual;
         int format;
@@ -503,10 +504,12 @@ bool showsWindowTitled(Display* d, const std::string& title) {
         XWindowAttributes attributes;
         if (property(clients[i], "_NET_WM_NAME", XInternAtom(d, "UTF8_STRING", False)) == title &&
             XGetWindowAttributes(d, clients[i], &attributes) && attributes.map_state == IsViewable)
-            return true;
+            return clients[i];
     }
-    return false;
+    return None;
 }
+
+bool showsWindowTitled(Display* d, const std::string& title) { return windowTitled(d, title) != None; }
 
 TEST_F(EndToEnd, ASecondStartHasTheFirstCopyShowItsWindowAndEndsWhileOtherRequestsAreRefused) {
     Display* d = input.display();
@@ -537,12 +540,15 @@ TEST_F(EndToEnd, ASecondStartHasTheFirstCopyShowItsWindowAndEndsWhileOtherReques
     EXPECT_EQ(e2e::runToEnd({ZEMBRIN_BINARY, "--mirror", "zembrin-target"}, {}, out), 0);
     EXPECT_THAT(out, ::testing::StartsWith("Zembrin is already running on this display; it shows its window now.\n"));
     EXPECT_EQ(out.find("Zembrin"), out.rfind("Zembrin")) << "one line: " << out;
+    // Shown and brought forward: only then is the mirroring window put in front
+    // again, or the window's own activation could come after and take the keys.
     bool shown = false;
     for (int i = 0; i < 300 && !shown; ++i) {
-        shown = showsWindowTitled(d, title);
+        const Window window = windowTitled(d, title);
+        shown = window != None && e2e::activeWindow(d) == window;
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_TRUE(shown) << "the first copy's window";
+    EXPECT_TRUE(shown) << "the first copy's window, in front";
 
     // Still one copy at work: the first drives the mirroring window as before.
     ASSERT_TRUE(input.activate(target->window()));
