@@ -200,9 +200,11 @@ Latency pressLatency(e2e::Target& target, e2e::Input& input, int count, double s
 struct Cadence {
     std::vector<double> steps, bursts, first;
     std::vector<double> moves;  // drag: the steps between two moves (the press comes through the window manager)
-    // The same, of the swipes during which the host took no processor time
-    // from this machine (steal time, read in 10 ms ticks): a stall the host
-    // causes falls on either sender by chance and says nothing about either.
+    // The same, of the swipes during which the steal counter did not move: a
+    // stall the host causes falls on either sender by chance and says nothing
+    // about either. The counter moves in 10 ms ticks and misses many short
+    // stalls, so this is a coarse filter; the floor line says how often the
+    // machine stalls at all.
     std::vector<double> quietSteps, quietMoves;
     int swipes = 0, quietSwipes = 0;
     static Summary deviation(const std::vector<double>& of) {
@@ -530,7 +532,7 @@ int main(int argc, char** argv) {
             const Summary q = Cadence::deviation(zembrin.*quietOnes), peerQ = Cadence::deviation(peer.*quietOnes);
             if (q.count && peerQ.count)
                 std::printf(
-                    "  %-14s swipes the host left alone (Zembrin %d of %d, peer %d of %d): deviation p99 %.3f ms "
+                    "  %-14s swipes with no steal tick (Zembrin %d of %d, peer %d of %d): deviation p99 %.3f ms "
                     "against %.3f, max %.3f against %.3f  %s\n",
                     "", zembrin.quietSwipes, zembrin.swipes, peer.quietSwipes, peer.swipes, q.p99 * 1e3,
                     peerQ.p99 * 1e3, q.max * 1e3, peerQ.max * 1e3, q.p99 < peerQ.p99 ? "p99 better" : "p99 NOT better");
