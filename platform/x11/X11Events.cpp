@@ -569,10 +569,10 @@ void Events::replay(XEvent event) {
 // ------------------------------------------------------------------ posting
 
 std::optional<platform::Point> Events::cursorPosition() {
+    if (pointerAtKey_) return geometry_.toPoints({double(pointerAtKey_->first), double(pointerAtKey_->second)});
     Window root, child;
     int rx, ry, wx, wy;
     unsigned mask;
-    if (pointerAtKey_) return geometry_.toPoints({double(pointerAtKey_->first), double(pointerAtKey_->second)});
     const int64_t asked = trace::on() ? trace::nowNanos() : 0;
     if (!XQueryPointer(display_, connection_.root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) return std::nullopt;
     if (asked) trace::mark("query", asked);
