@@ -484,8 +484,7 @@ TEST_F(EndToEnd, AStoppedZembrinNeverFreezesTheKeyboard) {
     EXPECT_TRUE(arrived);
 }
 
-/// Whether the window manager has a shown window with this title.
-/// The viewable client window with this title, or None.
+/// The window manager's viewable client window with this title, or None.
 Window windowTitled(Display* d, const std::string& title) {
     auto property = [d](Window w, const char* name, Atom type) {
         Atom actual;
@@ -509,6 +508,7 @@ Window windowTitled(Display* d, const std::string& title) {
     return None;
 }
 
+/// Whether the window manager has a shown window with this title.
 bool showsWindowTitled(Display* d, const std::string& title) { return windowTitled(d, title) != None; }
 
 TEST_F(EndToEnd, ASecondStartHasTheFirstCopyShowItsWindowAndEndsWhileOtherRequestsAreRefused) {
