@@ -115,16 +115,6 @@ bool raiseThroughRtkit(const RealtimeWays& ways) {
 
 }  // namespace
 
-const char* describe(Priority priority) {
-    switch (priority) {
-        case Priority::realtime: return "real-time";
-        case Priority::realtimeFromRtkit: return "real-time (rtkit)";
-        case Priority::shortSlices: return "short slices";
-        case Priority::ordinary: break;
-    }
-    return "ordinary";
-}
-
 Priority raiseThisThread(const RealtimeWays& ways) {
     // Timer slack first: the real-time ways keep it, and the slices fall back to it.
     const bool shortSlices = preferPromptWakeUps();

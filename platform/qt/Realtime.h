@@ -25,9 +25,6 @@ enum class Priority {
     ordinary,           ///< as any thread
 };
 
-/// "real-time", "real-time (rtkit)", "short slices" or "ordinary".
-const char* describe(Priority priority);
-
 struct RealtimeWays {
     bool direct = true;
     bool rtkit = true;

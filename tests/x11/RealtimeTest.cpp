@@ -286,7 +286,7 @@ TEST_F(Rtkit, ARefusalOrNoRtkitLeavesTheThreadOrdinaryAndTheWatchdogUnarmed) {
         before.rlim_cur = before.rlim_max;
         ASSERT_EQ(setrlimit(RLIMIT_RTTIME, &before), 0);
         const auto [priority, thread, seen] = raiseThroughRtkit();
-        EXPECT_TRUE(priority == Priority::shortSlices || priority == Priority::ordinary) << describe(priority);
+        EXPECT_TRUE(priority == Priority::shortSlices || priority == Priority::ordinary) << static_cast<int>(priority);
         EXPECT_EQ(seen.policy & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
         // The soft limit is what it was (a hard limit asked for may stay lowered).
         EXPECT_EQ(rttime().rlim_cur, rttime().rlim_max);
