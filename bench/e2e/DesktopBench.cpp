@@ -7,14 +7,7 @@
 // cadence as received in both swipe styles,
 // the long-press threshold, CPU use idle and while following the mirroring
 // window, resident memory, and how often the machine alone wakes a sleeping
-// thread late. Passes or fails nothing.
-//
-//   desktop_bench [--quick] [--hidden] [--no-realtime] [--trace DIR]
-//     --quick        fewer samples and 10 s CPU and floor windows
-//     --hidden       the console switched off (showConsole=false)
-//     --no-realtime  Zembrin's input thread at ordinary priority
-//     --trace        Zembrin's own timeline (ZEMBRIN_TRACE) and what the
-//                    window received, per phase, into DIR
+// thread late. Passes or fails nothing. Options: desktop_bench --help.
 #include <X11/X.h>
 #include <pthread.h>
 #include <sched.h>
@@ -107,11 +100,11 @@ Floor machineFloor(double seconds) {
     cpu_set_t mine;
     CPU_ZERO(&mine);
     sched_getaffinity(0, sizeof mine, &mine);
-    std::vector<Floor> perCpu(CPU_SETSIZE);
+    std::vector<Floor> perCpu(static_cast<size_t>(CPU_COUNT(&mine)));
     std::vector<std::thread> threads;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
         if (!CPU_ISSET(cpu, &mine)) continue;
-        threads.emplace_back([cpu, seconds, &f = perCpu[size_t(cpu)]] {
+        threads.emplace_back([cpu, seconds, &f = perCpu[threads.size()]] {
             cpu_set_t one;
             CPU_ZERO(&one);
             CPU_SET(cpu, &one);
@@ -139,9 +132,7 @@ Floor machineFloor(double seconds) {
     }
     for (auto& t : threads) t.join();
     Floor all;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (!CPU_ISSET(cpu, &mine)) continue;
-        const Floor& f = perCpu[size_t(cpu)];
+    for (const Floor& f : perCpu) {
         all.wakes += f.wakes, all.over05 += f.over05, all.over1 += f.over1;
         all.worst = std::max(all.worst, f.worst);
         all.realtime = all.realtime && f.realtime;
@@ -339,7 +330,8 @@ int main(int argc, char** argv) {
         "  --quick        fewer samples, 10 s CPU and floor windows (about 3.5 minutes instead of 6)\n"
         "  --hidden       the console switched off\n"
         "  --no-realtime  Zembrin's input thread at ordinary priority\n"
-        "  --trace DIR    Zembrin's timeline and what the window received, per swipe style, into DIR\n";
+        "  --trace DIR    Zembrin's timeline (ZEMBRIN_TRACE) and what the window received, per swipe style,\n"
+        "                 into DIR\n";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--quick") {
