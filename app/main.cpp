@@ -256,8 +256,7 @@ int main(int argc, char** argv) {
     drain.setTimerType(Qt::PreciseTimer);
     drain.setInterval(10);
     QObject::connect(&drain, &QTimer::timeout, [&] {
-        const Actions& actions = Actions::shared();
-        const bool busy = actions.swiping || actions.seeking || actions.holding;
+        const bool busy = Actions::shared().busy();
         if ((busy || stopClock.elapsed() < 120) && stopClock.elapsed() < 1000) return;  // a click ends by 0.1 s
         if (events.leftButtonHeld()) {
             auto at = events.cursorPosition().value_or(platform::Point{});

@@ -22,6 +22,9 @@ public:
 
     static constexpr int seekDragSteps = 6;
 
+    /// Whether a gesture is running or waiting, or the cursor has yet to come home.
+    bool busy() const { return swiping || seeking || holding; }
+
     /// Next (+1) or previous (−1) episode: a scroll burst or a touch fling, as the profile says.
     void swipe(double direction);
     /// Drag along the progress bar, back (−1) or forward (+1).
