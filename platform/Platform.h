@@ -149,6 +149,11 @@ public:
     virtual std::optional<Point> cursorPosition() = 0;
     /// Posts a left-button event at a global point at the hardware level; false when it could not be created.
     virtual bool postMouseEvent(MouseType type, Point at) = 0;
+    /// A last move with the left button down to a global point and the release there, delivered together.
+    virtual bool postLift(Point at) {
+        const bool moved = postMouseEvent(MouseType::leftDragged, at);
+        return postMouseEvent(MouseType::leftUp, at) && moved;
+    }
     /// Posts one pixel-unit scroll event (one wheel) at the cursor; false when it could not be created.
     virtual bool postScrollEvent(int32_t pixelDelta) = 0;
     /// Moves the cursor to a global point.

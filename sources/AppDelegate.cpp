@@ -21,6 +21,19 @@ void AppDelegate::applicationDidFinishLaunching() {
         // No arrow hold or pending key action may outlive the loss of focus.
         if (!front) KeyTap::shared().reset();
     };
+    // Switching interception off, from the hotkey, the menu or the console, lets go of every key:
+    // holds end, the finger lifts, repeats stop. Observers hear before the change, so look after it.
+    std::weak_ptr<KeyTap> keyTap = Context::current().weak<KeyTap>();
+    auto wasOn = std::make_shared<bool>(Settings::shared().enabled.get());
+    Settings::shared().subscribe([keyTap, wasOn] {
+        os().loop.async([keyTap, wasOn] {
+            auto tap = keyTap.lock();
+            if (!tap || !Context::exists()) return;
+            const bool on = Settings::shared().enabled;
+            if (*wasOn && !on) tap->reset();
+            *wasOn = on;
+        });
+    });
     mirror.start();  // runs the callback above at once when the mirroring app is already frontmost
     console.frontChanged(mirror.isFront);
 

@@ -16,6 +16,7 @@ namespace kc = platform::key_code;
 void Remote::perform(PadKey key) {
     ConsoleModel& model = *ConsoleController::shared().model;
     Actions& actions = Actions::shared();
+    const bool held = actions.holding;
     switch (key) {
         case PadKey::up: actions.swipe(-1); break;
         case PadKey::down:
@@ -28,6 +29,8 @@ void Remote::perform(PadKey key) {
         case PadKey::play: actions.clickPlay(); break;
         case PadKey::clean: actions.clickClean(); break;
     }
+    // A swipe or click ends a press-and-hold first: the pad stops showing it, though → may still be down.
+    if (held && !actions.holding && model.holding.get() == PadKey::right) model.holding = std::nullopt;
     model.tap(key);
 }
 

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "Context.h"
+#include "TouchPoints.h"
 
 namespace zembrin {
 
@@ -312,6 +313,15 @@ Parsed parse(std::string_view text, const AppProfile& base) {
     if (static_cast<double>(p.steps) * p.stepInterval > maxSwipeSeconds) {
         auto [line, field] = lineOf("steps", "stepInterval");
         return fail(line, field, "steps × stepInterval makes a swipe longer than " + shortest(maxSwipeSeconds) + " s");
+    }
+    if (auto problem = Touch::flingProblem(p)) {
+        // Blamed on the field named if the file sets it, else on the last swipe field it sets.
+        std::string_view field = problem->field;
+        int line = seen.count(field) ? seen.at(field) : 0;
+        if (!line)
+            for (std::string_view other : {"swipeStyle", "swipeStart", "swipeTravel", "steps", "stepInterval"})
+                if (seen.count(other) && seen.at(other) > line) line = seen.at(other), field = other;
+        return fail(line, field, field == problem->field ? problem->what : problem->field + (" " + problem->what));
     }
     return result;
 }

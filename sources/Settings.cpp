@@ -21,10 +21,11 @@ AppProfile AppProfile::builtIn() {
     p.playPoint = {0.5, 0.45};
     p.cleanPoint = {0.862, 0.912};
     p.holdPoint = {0.85, 0.5};
-    // A fling from 0.70 to 0.30 of the picture in 0.3 s: see docs/design.md for Android's touch rules.
+    // A fling from 0.80 to 0.14 of the picture in 0.3 s, long enough to turn the page on its distance
+    // alone should a slow link lose the fling: see docs/design.md for Android's touch rules.
     p.swipeStyle = SwipeStyle::drag;
-    p.swipeStart = {0.5, 0.70};
-    p.swipeTravel = 0.40;
+    p.swipeStart = {0.5, 0.80};
+    p.swipeTravel = 0.66;
     p.pictureAspect = 0;
     return p;
 }

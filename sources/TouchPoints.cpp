@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Context.h"
 #include "Mirror.h"
@@ -39,6 +40,43 @@ Path seek(const AppProfile& profile, const Rect& picture, double direction) {
 }
 
 Point scrollPark(const Rect& picture) { return {picture.midX(), picture.minY() + 0.55 * picture.height()}; }
+
+namespace {
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+}  // namespace
+
+std::optional<FlingProblem> flingProblem(const AppProfile& p) {
+    using namespace fling;
+    if (p.swipeStyle != SwipeStyle::drag) return std::nullopt;
+    if (p.swipeTravel < minTravel)
+        return FlingProblem{"swipeTravel", number(p.swipeTravel) + " is under " + number(minTravel) +
+                                               ": a page must turn on the distance alone when a slow link "
+                                               "loses the fling"};
+    if (p.swipeStart.y > maxStart)
+        return FlingProblem{"swipeStart", "y " + number(p.swipeStart.y) + " is below " + number(maxStart) +
+                                              ": the finger must land above the progress bar"};
+    if (p.swipeStart.y < p.swipeTravel - 1e-9)
+        return FlingProblem{"swipeStart", "y " + number(p.swipeStart.y) + " leaves less room than swipeTravel (" +
+                                              number(p.swipeTravel) + "): the finger would run off the picture"};
+    if (p.steps > maxSteps)
+        return FlingProblem{"steps", number(static_cast<double>(p.steps)) + " moves is over " +
+                                         number(static_cast<double>(maxSteps)) +
+                                         ": the mirroring program could drop the lift"};
+    if (p.stepInterval > maxStepInterval)
+        return FlingProblem{"stepInterval", number(p.stepInterval) + " s between moves is over " +
+                                                number(maxStepInterval) +
+                                                " s: the phone could read a pause as the finger stopping"};
+    const double seconds = static_cast<double>(std::max<int64_t>(p.steps, 1)) * p.stepInterval;
+    if (p.swipeTravel / seconds < minSpeed)
+        return FlingProblem{"stepInterval", "the finger moves " + number(p.swipeTravel / seconds) +
+                                                " of the picture per second, under " + number(minSpeed) +
+                                                ": too slow for a fling"};
+    return std::nullopt;
+}
 
 Marks marks(const AppProfile& profile, const Rect& picture) {
     Marks m;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Observable.h"
 #include "Settings.h"
@@ -34,6 +36,26 @@ Path seek(const AppProfile& profile, const Rect& picture, double direction);
 double seekSpan(const AppProfile& profile, const Rect& picture);
 /// Where a scroll swipe parks the cursor when it is not on the picture.
 Point scrollPark(const Rect& picture);
+
+/// What a drag swipe needs to turn exactly one page on any phone, also over a slow link.
+namespace fling {
+/// ViewPager turns on distance alone past 60 % of the page plus its 16 dp slop: about 0.62 of the picture.
+inline constexpr double minTravel = 0.65;
+/// The finger lands above the progress bar (and, going back, below the status bar).
+inline constexpr double maxStart = 0.80;
+/// Android's velocity tracker reads a gap over 40 ms as a stop; a moment of jitter must not reach it.
+inline constexpr double maxStepInterval = 0.025;
+/// The mirroring program queues at most 60 control messages and drops the rest, the lift among them.
+inline constexpr int64_t maxSteps = 40;
+/// Pictures per second: twice ViewPager's 400 dp/s on a phone 900 dp high.
+inline constexpr double minSpeed = 0.9;
+}  // namespace fling
+/// Why a drag swipe of this profile might not turn a page, and the field to blame; nothing when it is sound.
+struct FlingProblem {
+    const char* field;
+    std::string what;
+};
+std::optional<FlingProblem> flingProblem(const AppProfile& profile);
 
 /// Every point a gesture of this profile touches on this picture.
 struct Marks {

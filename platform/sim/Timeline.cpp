@@ -57,4 +57,29 @@ std::string compareTimeline(const std::vector<Posted>& actual, const std::vector
     return report;
 }
 
+std::string fingerProblem(const std::vector<Posted>& posted) {
+    bool down = false;
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        const Posted& p = posted[i];
+        const char kind = kindOf(p);
+        std::string why;
+        if (kind == 'D' && down) why = "a second down while the finger is down";
+        if ((kind == 'G' || kind == 'U') && !down) why = "a move or up while the finger is up";
+        if (kind == 'W' && down) {
+            const bool toNext =
+                i + 1 < posted.size() && posted[i + 1].kind == Posted::Kind::mouse && posted[i + 1].point == p.point;
+            if (!toNext) why = "a warp while the finger is down";
+        }
+        if (!why.empty()) {
+            std::string report = why + " at event " + std::to_string(i) + ":\n";
+            for (std::size_t k = 0; k < posted.size(); ++k)
+                report += (k == i ? "> " : "  ") + describe(posted[k]) + "\n";
+            return report;
+        }
+        if (kind == 'D') down = true;
+        if (kind == 'U') down = false;
+    }
+    return {};
+}
+
 }  // namespace sim

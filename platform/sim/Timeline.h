@@ -21,6 +21,11 @@ struct Step {
 /// Empty when `actual` matches `expected` (times within 1 µs, points within 0.001); else a side-by-side report.
 std::string compareTimeline(const std::vector<Posted>& actual, const std::vector<Step>& expected);
 
+/// Empty when the posted stream is one finger's: down, moves, up, with no second down while it is down,
+/// no move or up while it is up, and no warp while it is down except to the point of the finger's next
+/// event (a warp is a move on a real server); else what broke it, with the stream.
+std::string fingerProblem(const std::vector<Posted>& posted);
+
 /// One line per posted event, for messages.
 std::string describe(const Posted& posted);
 

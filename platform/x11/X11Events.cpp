@@ -608,6 +608,9 @@ bool Events::postMouseEvent(platform::MouseType type, platform::Point at) {
     return true;
 }
 
+// The release request follows the move in one flush: nothing can come between them.
+bool Events::postLift(platform::Point at) { return postMouseEvent(platform::MouseType::leftUp, at); }
+
 bool Events::postScrollEvent(int32_t pixelDelta) {
     if (!connection_.hasXTest()) return false;
     const unsigned button = wheelButtonFor(pixelDelta);

@@ -59,6 +59,7 @@ public:
     bool tapIsEnabled(platform::TapPort tap) override;
     std::optional<platform::Point> cursorPosition() override;
     bool postMouseEvent(platform::MouseType type, platform::Point at) override;
+    bool postLift(platform::Point at) override;
     bool postScrollEvent(int32_t pixelDelta) override;
     void warpCursor(platform::Point to) override;
 

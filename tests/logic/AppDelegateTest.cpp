@@ -1,3 +1,4 @@
+#include "Actions.h"
 #include "App.h"
 #include "Console.h"
 #include "Fixture.h"
@@ -143,6 +144,7 @@ TEST_F(AppDelegateTest, LosingTheFrontReleasesTheHeldButton) {
     ASSERT_TRUE(desk.leftButtonHeld());
 
     activateOther();
+    desk.advance(Actions::holdRest);  // the finger slides off its spot, rests, then lifts
     EXPECT_FALSE(desk.leftButtonHeld());
     EXPECT_EQ(model().pressed.get(), std::nullopt);
     EXPECT_EQ(model().holding.get(), std::nullopt);
@@ -165,6 +167,59 @@ TEST_F(AppDelegateTest, LosingTheFrontStopsTheLeftRepeat) {
     desk.advance(3.0);
     EXPECT_TRUE(desk.posted().empty());
 }
+
+// Switching interception off lets go of every key, whoever switches it: holds end, the finger lifts,
+// repeats stop and the pad goes dark. A swipe or seek already running finishes; nothing new starts.
+const char* const switchOffStates[] = {"left_held", "right_held", "mid_swipe", "mid_seek"};
+
+class SwitchOffTest : public AppDelegateTest, public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(SwitchOffTest, LetsGoOfEveryKey) {
+    const auto& [source, state] = GetParam();
+    desk.storeDefault("onboarded", true);
+    launchMirror(true);
+    desk.moveCursor({900, 700});
+    launchApp();
+    const std::function<void()> states[] = {
+        [&] { desk.keyDown(kc::left), desk.advance(1.0); },                        // ← held: seeking again and again
+        [&] { desk.keyDown(kc::right), desk.advance(0.5); },                       // → held: the finger is down
+        [&] { desk.keyDown(kc::down), desk.keyUp(kc::down), desk.advance(0.1); },  // mid-swipe
+        [&] { desk.keyDown(kc::right), desk.keyUp(kc::right), desk.advance(0.2); },  // mid-seek
+    };
+    states[state]();
+    const std::string from(source);
+    const double at = desk.now();
+    if (from == "hotkey") {
+        desk.keyDown(kc::m, platform::event_flag::control | platform::event_flag::option);
+    } else if (from == "menu") {
+        for (auto& item : MenuContent::build())
+            if (item.kind == MenuItem::Kind::toggle && item.label.rfind("启用快捷键", 0) == 0) item.setOn(false);
+    } else {
+        Settings::shared().enabled = false;  // what the console's switch does
+    }
+    ASSERT_FALSE(Settings::shared().enabled);
+    desk.advance(2);
+
+    EXPECT_FALSE(desk.leftButtonHeld());
+    EXPECT_EQ(desk.cursor(), (platform::Point{900, 700}));
+    EXPECT_EQ(sim::fingerProblem(desk.posted()), "");
+    for (const auto& p : desk.posted())  // nothing new after the switch
+        EXPECT_FALSE(p.time > at && p.kind == sim::Posted::Kind::mouse && p.mouseType == platform::MouseType::leftDown)
+            << sim::describe(p);
+    EXPECT_EQ(model().pressed.get(), std::nullopt);
+    EXPECT_EQ(model().holding.get(), std::nullopt);
+    EXPECT_FALSE(KeyTap::shared().leftRepeat || KeyTap::shared().leftTimer || KeyTap::shared().rightTimer);
+    EXPECT_FALSE(Actions::shared().busy());
+    EXPECT_FALSE(desk.keyUp(state == 0 ? kc::left : kc::right));  // the later release passes
+}
+
+INSTANTIATE_TEST_SUITE_P(AppDelegate, SwitchOffTest,
+                         ::testing::Combine(::testing::Values("hotkey", "menu", "console_switch"),
+                                            ::testing::Range(0, 4)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" +
+                                    switchOffStates[std::get<1>(info.param)];
+                         });
 
 }  // namespace
 }  // namespace zembrin::testing

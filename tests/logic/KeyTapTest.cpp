@@ -1,5 +1,6 @@
 #include <cmath>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "Actions.h"
@@ -39,7 +40,7 @@ protected:
     std::string gestures(double origin = 0) const {
         std::ostringstream out;
         const double barY = 50 + 0.876 * 800;
-        const Point flingUp{300, 610}, flingDown{300, 290};
+        const Point flingUp{300, 690}, flingDown{300, 210};
         bool flingOpen = false;
         double seekStartX = 0;
         std::string seekStart;
@@ -55,9 +56,10 @@ protected:
             }
             if (p.kind != sim::Posted::Kind::mouse) continue;
             bool onBar = std::fabs(p.point.y - barY) < 1e-6;
+            auto near = [](Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-6; };
             if (p.mouseType == platform::MouseType::leftDown) {
-                if (p.point == flingUp || p.point == flingDown) {
-                    out << t << "swipe" << (p.point == flingUp ? "+" : "-") << " ";
+                if (near(p.point, flingUp) || near(p.point, flingDown)) {
+                    out << t << "swipe" << (near(p.point, flingUp) ? "+" : "-") << " ";
                     flingOpen = true;
                 } else if (onBar) {
                     seekOpen = true;
@@ -105,13 +107,15 @@ TEST_F(KeyTapTest, DownArrowSwipesToTheNextEpisode) {
     desk.advanceTo(3.0);
     EXPECT_FALSE(model().active);
 
-    // The finger goes up the picture from 0.70 to 0.30 of its height, 16 px every 15 ms.
-    std::vector<sim::Step> expected{{0, 'W', 300, 610}, {0, 'D', 300, 610}};
-    for (int k = 1; k <= 20; ++k) {
-        expected.push_back({k * 0.015, 'W', 300, 610 - 16.0 * k});
-        expected.push_back({k * 0.015, 'G', 300, 610 - 16.0 * k});
+    // The finger goes up the picture from 0.80 to 0.14 of its height, 26.4 px every 15 ms, and lifts
+    // with the last move.
+    std::vector<sim::Step> expected{{0, 'W', 300, 690}, {0, 'D', 300, 690}};
+    for (int k = 1; k < 20; ++k) {
+        expected.push_back({k * 0.015, 'W', 300, 690 - 26.4 * k});
+        expected.push_back({k * 0.015, 'G', 300, 690 - 26.4 * k});
     }
-    expected.push_back({0.300, 'U', 300, 290});
+    expected.push_back({0.300, 'G', 300, 162});
+    expected.push_back({0.300, 'U', 300, 162});
     expected.push_back({0.350, 'W', 900, 700});
     EXPECT_TIMELINE(desk.posted(), expected);
     EXPECT_EQ(model().swipeCount, 1);
@@ -279,12 +283,13 @@ TEST_F(KeyTapTest, HotkeyOffDuringAHoldReleasesTheButton) {
     desk.advanceTo(0.5);
     EXPECT_TRUE(desk.leftButtonHeld());
     desk.keyDown(kc::m, ef::control | ef::option);
-    EXPECT_FALSE(desk.leftButtonHeld());
     EXPECT_EQ(model().holding.get(), Key());
     EXPECT_EQ(model().pressed.get(), Key());
+    desk.advance(Actions::holdRest);  // the finger slides off its spot, rests, then lifts
+    EXPECT_FALSE(desk.leftButtonHeld());
     EXPECT_FALSE(desk.keyUp(kc::right));  // interception is off: the release passes
     desk.advance(2);
-    EXPECT_EQ(gestures(), "0.30 hold 0.50 release ");
+    EXPECT_EQ(gestures(), "0.30 hold 0.55 release ");
 }
 
 // --- arrow holds ------------------------------------------------------------------
@@ -314,15 +319,17 @@ INSTANTIATE_TEST_SUITE_P(
     KeyTap, HoldTest,
     ::testing::Values(HoldCase{"right_tapped", {{0, "R+"}, {0.1, "R-"}}, "0.10 seek+ "},
                       HoldCase{
-                          "right_held", {{0, "R+"}, {0.2, "Rr"}, {0.5, "Rr"}, {1.0, "R-"}}, "0.30 hold 1.00 release "},
-                      HoldCase{"right_released_at_the_threshold", {{0, "R+"}, {0.3, "R-"}}, "0.30 hold 0.30 release "},
+                          "right_held", {{0, "R+"}, {0.2, "Rr"}, {0.5, "Rr"}, {1.0, "R-"}}, "0.30 hold 1.05 release "},
+                      HoldCase{"right_released_at_the_threshold", {{0, "R+"}, {0.3, "R-"}}, "0.30 hold 0.35 release "},
                       HoldCase{"left_held", {{0, "L+"}, {0.6, "Lr"}, {2.0, "L-"}}, "0.30 seek- 0.90 seek- 1.50 seek- "},
                       HoldCase{"left_tapped", {{0, "L+"}, {0.25, "L-"}}, "0.25 seek- "},
                       HoldCase{"release_without_press", {{0, "R-"}, {1, "L-"}}, "0.00 seek+ 1.00 seek- "},
                       HoldCase{"second_press_while_pending", {{0, "R+"}, {0.1, "R+"}, {0.2, "R-"}}, "0.20 seek+ "},
+                      // One finger: the first seek back waits for the hold to lift, later ones are refused
+                      // while it waits.
                       HoldCase{"both_arrows_together",
                                {{0, "R+"}, {0.05, "L+"}, {1.6, "L-"}, {2.0, "R-"}},
-                               "0.30 hold 0.35 seek- 0.95 seek- 1.55 seek- 2.00 release "}),
+                               "0.30 hold 2.05 release 2.05 seek- "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyTapTest, RightHoldShowsOnThePad) {
@@ -379,11 +386,94 @@ TEST_F(KeyTapTest, LosingTheFrontDuringAHoldReleasesTheButtonAndTheReleasePasses
     desk.keyDown(kc::right);
     desk.advanceTo(0.5);
     activateOther();
+    desk.advance(Actions::holdRest);
     EXPECT_FALSE(desk.leftButtonHeld());
     EXPECT_FALSE(desk.keyUp(kc::right));
     EXPECT_EQ(desk.delivered().back().frontmost, otherPid);
     desk.advance(2);
-    EXPECT_EQ(gestures(), "0.30 hold 0.50 release ");
+    EXPECT_EQ(gestures(), "0.30 hold 0.55 release ");
+}
+
+// --- one finger: every pair of commands ---------------------------------------------
+//
+// Each command is what the user does on the keyboard: ↓ ↑ space F tapped (down for 0.05 s), → and ←
+// tapped (a seek each), → held 0.8 s (a press-and-hold). The second starts `gap` after the first. Whatever
+// the pair, the posted stream is one finger's (down, moves, up), both commands happen (but for a second
+// swipe inside the cool-down, which the swipe's own rule refuses), nothing stays down, and the cursor
+// comes home.
+
+struct Command {
+    const char* name;
+    int64_t code;
+    double held;
+    std::vector<std::string> gestures;  // what it posts, in gestures()' words
+};
+const Command commands[] = {
+    {"down", kc::down, 0.05, {"swipe+"}},
+    {"up", kc::up, 0.05, {"swipe-"}},
+    {"space", kc::space, 0.05, {"click"}},
+    {"f", kc::f, 0.05, {"click"}},
+    {"right", kc::right, 0.05, {"seek+"}},
+    {"left", kc::left, 0.05, {"seek-"}},
+    {"right_held", kc::right, 0.8, {"hold", "release"}},
+};
+
+class PairTest : public KeyTapTest, public ::testing::WithParamInterface<std::tuple<Command, Command, double>> {};
+
+TEST_P(PairTest, OneFinger) {
+    const auto& [first, second, gap] = GetParam();
+    if (first.code == second.code && gap <= first.held) GTEST_SKIP() << "the same key cannot go down twice";
+    std::vector<std::pair<double, std::function<void()>>> script{
+        {0, [&] { desk.keyDown(first.code); }},
+        {first.held, [&] { desk.keyUp(first.code); }},
+        {gap, [&] { desk.keyDown(second.code); }},
+        {gap + second.held, [&] { desk.keyUp(second.code); }},
+    };
+    std::stable_sort(script.begin(), script.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [t, act] : script) {
+        desk.advanceTo(t);
+        act();
+    }
+    desk.advance(3);
+
+    EXPECT_EQ(sim::fingerProblem(desk.posted()), "");
+    EXPECT_FALSE(desk.leftButtonHeld());
+    EXPECT_EQ(desk.cursor(), (Point{900, 700}));
+    EXPECT_EQ(desk.posted().back().point, (Point{900, 700}));
+    EXPECT_FALSE(Actions::shared().busy());
+
+    std::multiset<std::string> expected(first.gestures.begin(), first.gestures.end());
+    const bool swipes = first.gestures[0].rfind("swipe", 0) == 0 && second.gestures[0].rfind("swipe", 0) == 0;
+    if (!(swipes && gap < Settings::shared().profile.cooldown))
+        expected.insert(second.gestures.begin(), second.gestures.end());
+    std::multiset<std::string> got;
+    std::istringstream words(gestures());
+    for (std::string time, what; words >> time >> what;) got.insert(what);
+    EXPECT_EQ(got, expected) << gestures();
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTap, PairTest,
+                         ::testing::Combine(::testing::ValuesIn(commands), ::testing::ValuesIn(commands),
+                                            ::testing::Values(0.0, 0.05, 0.1, 0.2, 0.4)),
+                         [](const auto& info) {
+                             char gap[16];
+                             std::snprintf(gap, sizeof gap, "%03d", int(std::get<2>(info.param) * 1000 + 0.5));
+                             return std::string(std::get<0>(info.param).name) + "_then_" +
+                                    std::get<1>(info.param).name + "_after_" + gap + "ms";
+                         });
+
+TEST_F(KeyTapTest, DownWhileRightIsHeldEndsTheHoldAndThePadShowsIt) {
+    desk.keyDown(kc::right);
+    desk.advanceTo(0.5);
+    EXPECT_EQ(model().holding.get(), Key(PadKey::right));
+    desk.keyDown(kc::down);
+    desk.keyUp(kc::down);
+    EXPECT_EQ(model().holding.get(), Key());
+    desk.advanceTo(1.2);
+    EXPECT_TRUE(desk.keyUp(kc::right));  // nothing more: no seek, no second release
+    desk.advance(1);
+    EXPECT_EQ(gestures(), "0.30 hold 0.55 release 0.55 swipe+ ");
+    EXPECT_EQ(sim::fingerProblem(desk.posted()), "");
 }
 
 // --- the tap itself -----------------------------------------------------------------
@@ -463,7 +553,9 @@ TEST_F(KeyTapTest, RandomStreamsLeaveNothingBehind) {
         ASSERT_EQ(model().pressed.get(), Key()) << "run " << run;
         ASSERT_EQ(model().holding.get(), Key()) << "run " << run;
         ASSERT_FALSE(keyTap().rightTimer || keyTap().leftTimer || keyTap().leftRepeat) << "run " << run;
-        ASSERT_FALSE(Actions::shared().holding || Actions::shared().swiping || Actions::shared().seeking) << run;
+        ASSERT_FALSE(Actions::shared().busy()) << run;
+        ASSERT_EQ(sim::fingerProblem(desk.posted()), "") << "run " << run;
+        ASSERT_EQ(desk.cursor(), (Point{900, 700})) << "run " << run;
         ASSERT_EQ(desk.pendingActions(), 0u) << "run " << run;
         ASSERT_EQ(desk.liveTimers(), 0u) << "run " << run;
         runsWithAHold += gestures().find("hold") != std::string::npos;

@@ -69,13 +69,13 @@ TEST_P(RemoteTest, WithoutTheMirroringAppOnlyThePadReacts) {
     EXPECT_EQ(model().swipeCount, GetParam().swipes);
 }
 
-// The mirroring window is 400 × 800 at (100, 50): a swipe flings a finger 40 %
-// of the height, up from 70 % down (next) or down from 30 % (previous); a seek
+// The mirroring window is 400 × 800 at (100, 50): a swipe flings a finger 66 %
+// of the height, up from 80 % down (next) or down from 20 % (previous); a seek
 // drags 5 s of a 38 s episode along a bar 88 % of the width, 87.6 % down; play
 // and clear-screen click their points.
 INSTANTIATE_TEST_SUITE_P(Remote, RemoteTest,
-                         ::testing::Values(RemoteCase{"up", PadKey::up, 44, 0, {300, 290}, {0, 320}},
-                                           RemoteCase{"down", PadKey::down, 44, 1, {300, 610}, {0, -320}},
+                         ::testing::Values(RemoteCase{"up", PadKey::up, 43, 0, {300, 210}, {0, 528}},
+                                           RemoteCase{"down", PadKey::down, 43, 1, {300, 690}, {0, -528}},
                                            RemoteCase{"left", PadKey::left, 16, 0, {300, 750.8}, {-46.316, 0}},
                                            RemoteCase{"right", PadKey::right, 16, 0, {300, 750.8}, {46.316, 0}},
                                            RemoteCase{"play", PadKey::play, 4, 0, {300, 410}, {0, 0}},
@@ -93,7 +93,7 @@ TEST_F(ZembrinTest, RemoteDownCountsEvenWhenTheSwipeIsRefused) {
     Remote::perform(PadKey::up);
     desk.advance(1);
     EXPECT_EQ(model.swipeCount, 3);
-    EXPECT_EQ(desk.posted().size(), 44u);  // one swipe only
+    EXPECT_EQ(desk.posted().size(), 43u);  // one swipe only
 }
 
 TEST_F(ZembrinTest, RemoteLeftAndRightNeverHold) {

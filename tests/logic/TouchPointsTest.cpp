@@ -114,8 +114,11 @@ TEST_F(TouchPointsTest, EveryGestureTouchesWhereItsMarkIs) {
     EXPECT_EQ(presses(), (std::vector<Point>{marks.clean}));
     EXPECT_EQ(marks.clean, (Point{499, 899}));
     actions.holdStart();
-    actions.holdEnd();
+    desk.advance(1);
     EXPECT_EQ(presses(), (std::vector<Point>{marks.hold}));
+    actions.holdEnd();
+    desk.advance(1);
+    desk.clearRecords();  // the lift slides off the mark on purpose
 
     for (const auto& [direction, path] : {std::pair{1.0, marks.seekForward}, std::pair{-1.0, marks.seekBack}}) {
         actions.seek(direction);
