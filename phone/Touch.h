@@ -14,11 +14,13 @@ namespace phone {
 /// Android's numbers (ViewConfiguration, ViewPager, VelocityTracker).
 namespace android {
 inline constexpr double touchSlop = 8;              // dp
+inline constexpr double pagingTouchSlop = 16;       // dp, the pager takes a drag only past it
 inline constexpr double longPressTimeout = 0.4;     // s
 inline constexpr double minFlingVelocity = 400;     // dp/s, ViewPager
 inline constexpr double minFlingDistance = 25;      // dp, ViewPager
+inline constexpr double pageTurnFraction = 0.6;     // of a page dragged, without a fling, ViewPager
 inline constexpr double velocityHorizon = 0.1;      // s of samples the velocity is fitted over
-inline constexpr double assumeStoppedAfter = 0.04;  // s without motion before the lift: no velocity
+inline constexpr double assumeStoppedAfter = 0.04;  // s without an event: the pointer stopped, earlier samples go
 inline constexpr double maxSettleDuration = 0.6;    // s, ViewPager
 }  // namespace android
 
@@ -27,7 +29,7 @@ struct Gesture {
         tap,           // up inside the slop before the long-press timeout, on `region`
         holdStart,     // a long press on the video
         holdEnd,       // its finger lifted (or the touch was cancelled)
-        pageFollow,    // the page follows the finger: `amount` dp, + when the finger moved down
+        pageFollow,    // the page follows the finger: `amount` dp from where the pager took it, + downwards
         pageRelease,   // the finger let go of the page: `turn` +1 next, −1 previous, 0 back; `amount` dp/s
         scrubFollow,   // a drag on the bar: `amount` dp along it since the touch went down
         scrubRelease,  // the drag on the bar ended at `amount` dp
@@ -65,10 +67,12 @@ public:
     std::vector<Gesture> take();
 
 private:
-    enum class Mode { idle, pending, held, paging, scrubbing, stray };
+    // unclaimed: past the touch slop (no tap, no long press) but taken by nothing yet.
+    enum class Mode { idle, pending, held, unclaimed, paging, scrubbing, stray };
     struct Sample {
         double t, y;
     };
+    void claim(Point p);
     void sample(Point p, double t);
     double velocity(double t) const;
     void push(Gesture g) { out_.push_back(g); }
@@ -78,7 +82,7 @@ private:
     Region region_ = Region::video;
     Point down_, last_;
     double downTime_ = 0;
-    double dragFrom_ = 0;  // the finger's y when the page started to follow
+    double dragFrom_ = 0;  // the y the page follows from: the down point moved by the paging slop
     std::vector<Sample> samples_;
     std::vector<Gesture> out_;
 };

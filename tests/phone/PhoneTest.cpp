@@ -98,10 +98,10 @@ TEST_F(PhoneTest, TheFeedEndsAtItsFirstAndLastEpisodes) {
 
 TEST_F(PhoneTest, ThePageFollowsTheFingerAndSettlesWithinViewPagersLimit) {
     phone.press({180, 600}, 1);
-    phone.move({180, 590}, 1.01);  // past the slop: the page follows from here
-    phone.move({180, 395}, 1.5);
+    phone.move({180, 580}, 1.01);  // past the pager's slop: the page follows from 584
+    phone.move({180, 389}, 1.5);
     EXPECT_NEAR(phone.scroll(1.5), 1.25, 1e-9);  // a quarter of the way to episode 2
-    phone.release({180, 395}, 1.6);              // rested and under half: back
+    phone.release({180, 389}, 1.6);              // rested and under 0.6: back
     EXPECT_GT(phone.scroll(1.61), 1);
     EXPECT_LT(phone.scroll(1.61), 1.25);
     EXPECT_EQ(phone.scroll(1.6 + android::maxSettleDuration), 1);

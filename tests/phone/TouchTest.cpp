@@ -1,8 +1,12 @@
 // The stand-in phone's touch rules, fed with event sequences on virtual time.
 // The screen is 360 × 780 dp: the bar's line is at y 683.3 from x 14.4 to
-// 331.2, the clear-screen control at (310.3, 711.4).
+// 331.2, the clear-screen control at (310.3, 711.4). The pager takes a drag
+// 16 dp from the down point and turns, without a fling, past 0.6 of the page
+// (468 dp): a finger must travel more than 484 dp.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "Touch.h"
 
@@ -81,6 +85,11 @@ TEST(Touch, EventSequencesBecomeTheirGestures) {
          {"tap clean"}},
         {"a long touch on the control is a tap", {{'d', 0, 310, 711}, {'u', 1.0, 310, 711}}, {"tap clean"}},
         {"tap on the bar", {{'d', 0, 180, 683}, {'u', 0.08, 180, 683}}, {"tap bar"}},
+        {"past the touch slop but inside the pager's is neither a tap nor a page",
+         {{'d', 0, 180, 400}, {'m', 0.05, 180, 388}, {'u', 0.1, 180, 388}},
+         {}},
+        {"16 dp is not yet past the pager's slop", {{'d', 0, 180, 400}, {'u', 0.1, 180, 384}}, {}},
+        {"just past it the pager has the drag", {{'d', 0, 180, 400}, {'u', 0.1, 180, 383}}, {"release +0"}},
         {"out of the slop and back is no tap",
          {{'d', 0, 180, 400}, {'m', 0.05, 190, 400}, {'m', 0.1, 180, 400}, {'u', 0.15, 180, 400}},
          {}},
@@ -96,15 +105,31 @@ TEST(Touch, EventSequencesBecomeTheirGestures) {
          {}},
         {"the bar takes no long press", {{'d', 0, 180, 683}, {'a', 0.5}, {'u', 0.9, 180, 683}}, {"tap bar"}},
 
-        // Slow drags: the page turns only past half a page (390 dp).
+        // The pager takes a drag twice as steep as it is wide; one that goes 16 dp across first is nobody's.
+        {"a steep diagonal is the pager's",
+         Script{{'d', 0, 180, 400}, {'m', 0.05, 190, 380}} + drag(0.05, 0.15, {190, 380}, {200, 300}) +
+             Script{{'u', 0.15, 200, 300}},
+         {"release +1"}},
+        {"a diagonal that went 16 dp across first is nobody's",
+         Script{{'d', 0, 180, 400}, {'m', 0.05, 200, 370}} + drag(0.05, 0.15, {200, 370}, {200, 250}) +
+             Script{{'u', 0.15, 200, 250}},
+         {}},
+
+        // Slow drags: the page turns only past 0.6 of it (468 dp beyond the pager's slop).
         {"slow drag up under half a page",
          Script{{'d', 0, 180, 650}} + drag(0, 1.5, {180, 650}, {180, 300}) + Script{{'u', 1.6, 180, 300}},
          {"release +0"}},
-        {"slow drag up past half a page",
+        {"slow drag up past half a page but not 0.6 stays",
          Script{{'d', 0, 180, 700}} + drag(0, 2.5, {180, 700}, {180, 250}) + Script{{'u', 2.6, 180, 250}},
-         {"release +1"}},
-        {"slow drag down past half a page",
+         {"release +0"}},
+        {"slow drag down past half a page but not 0.6 stays",
          Script{{'d', 0, 180, 100}} + drag(0, 2.5, {180, 100}, {180, 560}) + Script{{'u', 2.6, 180, 560}},
+         {"release +0"}},
+        {"slow drag up past 0.6 of a page",
+         Script{{'d', 0, 180, 700}} + drag(0, 2.5, {180, 700}, {180, 210}) + Script{{'u', 2.6, 180, 210}},
+         {"release +1"}},
+        {"slow drag down past 0.6 of a page",
+         Script{{'d', 0, 180, 100}} + drag(0, 2.5, {180, 100}, {180, 590}) + Script{{'u', 2.6, 180, 590}},
          {"release -1"}},
         {"slow but steady drag (200 dp/s) is no fling",
          Script{{'d', 0, 180, 600}} + drag(0, 1.0, {180, 600}, {180, 400}) + Script{{'u', 1.0, 180, 400}},
@@ -130,9 +155,21 @@ TEST(Touch, EventSequencesBecomeTheirGestures) {
          Script{{'d', 0, 180, 600}} + drag(0, 0.1, {180, 600}, {180, 400}) + drag(0.1, 0.3, {180, 400}, {180, 390}) +
              Script{{'u', 0.3, 180, 390}},
          {"release +0"}},
-        {"a flick against a drag past half a page settles back",
+        {"a flick against a drag past 0.6 of a page settles back",
          Script{{'d', 0, 180, 750}} + drag(0, 2.5, {180, 750}, {180, 250}) + drag(2.5, 2.55, {180, 250}, {180, 330}) +
              Script{{'u', 2.55, 180, 330}},
+         {"release +0"}},
+        // A pause of more than 40 ms between two events: the finger stopped, the samples before it go.
+        {"a pause of 45 ms mid-drag forgets the fast part before it",
+         Script{{'d', 0, 180, 600}} + drag(0, 0.1, {180, 600}, {180, 450}) +
+             Script{{'m', 0.145, 180, 449}, {'m', 0.155, 180, 448}, {'u', 0.155, 180, 448}},
+         {"release +0"}},
+        {"a pause of 40 ms is not yet a stop",
+         Script{{'d', 0, 180, 600}} + drag(0, 0.1, {180, 600}, {180, 450}) +
+             Script{{'m', 0.14, 180, 449}, {'m', 0.15, 180, 448}, {'u', 0.15, 180, 448}},
+         {"release +1"}},
+        {"a fast drag that arrives in one bunch has no speed",
+         {{'d', 0, 180, 600}, {'m', 0.1, 180, 580}, {'m', 0.1, 180, 540}, {'m', 0.1, 180, 500}, {'u', 0.1, 180, 500}},
          {"release +0"}},
         {"one fling turns exactly one page however far it goes",
          Script{{'d', 0, 180, 770}} + drag(0, 0.2, {180, 770}, {180, 5}) + Script{{'u', 0.2, 180, 5}},
@@ -163,8 +200,11 @@ TEST(Touch, EventSequencesBecomeTheirGestures) {
         {"fling released above the window",
          Script{{'d', 0, 180, 100}} + drag(0, 0.1, {180, 100}, {180, -60}) + Script{{'u', 0.1, 180, -60}},
          {"release +1"}},
-        {"slow drag released below the window, past half",
+        {"slow drag released below the window counts to its edge, under 0.6",
          Script{{'d', 0, 180, 300}} + drag(0, 3, {180, 300}, {180, 900}) + Script{{'u', 3.1, 180, 900}},
+         {"release +0"}},
+        {"slow drag released below the window, past 0.6",
+         Script{{'d', 0, 180, 270}} + drag(0, 3, {180, 270}, {180, 900}) + Script{{'u', 3.1, 180, 900}},
          {"release -1"}},
         {"seek drag released past the right edge stops at it",
          Script{{'d', 0, 180, 683}} + drag(0, 0.2, bar, {420, 683}) + Script{{'u', 0.3, 420, 683}},
@@ -190,17 +230,18 @@ TEST(Touch, EventSequencesBecomeTheirGestures) {
     }
 }
 
-TEST(Touch, ThePageFollowsTheFingerFromWhereTheDragWasRecognised) {
+TEST(Touch, ThePageFollowsTheFingerFromTheEdgeOfThePagersSlop) {
     Recognizer recognizer(screen);
     const auto gestures = run(recognizer, {{'d', 0, 180, 400},
                                            {'m', 0.01, 180, 395},
-                                           {'m', 0.02, 180, 390},  // 10 dp: past the slop, the page starts here
-                                           {'m', 0.03, 180, 350},
+                                           {'m', 0.02, 180, 390},  // past the touch slop: no page yet
+                                           {'m', 0.03, 180, 350},  // past 16 dp: the page follows from y 384
                                            {'m', 0.04, 180, 420},
-                                           {'u', 0.5, 180, 420}});
+                                           {'m', 0.05, 180, 440},
+                                           {'u', 0.5, 180, 440}});
     std::vector<std::string> seen;
     for (const Gesture& g : gestures) seen.push_back(describe(g));
-    EXPECT_THAT(seen, ::testing::ElementsAre("page 0", "page -40", "page 30", "release +0"));
+    EXPECT_THAT(seen, ::testing::ElementsAre("page -34", "page 36", "page 56", "release +0"));
 }
 
 TEST(Touch, TheFlingVelocityIsMeasuredOnTheEventTimes) {
@@ -214,6 +255,37 @@ TEST(Touch, TheFlingVelocityIsMeasuredOnTheEventTimes) {
                                 Script{{'u', s.seconds, 180, 600 - s.distance}});
         ASSERT_FALSE(gestures.empty());
         EXPECT_NEAR(gestures.back().amount, -s.distance / s.seconds, 1) << s.seconds;
+    }
+}
+
+TEST(Touch, EventsWithOneTimeGiveAFiniteVelocity) {
+    struct Bunch {
+        const char* name;
+        Script script;
+        double velocity;  // dp/s at the release
+    };
+    const std::vector<Bunch> cases = {
+        {"the whole touch at one time",
+         {{'d', 0, 180, 600}, {'m', 0, 180, 560}, {'m', 0, 180, 500}, {'u', 0, 180, 500}},
+         0},
+        {"a bunch soon after the down: the line from the down to the bunch's middle",
+         {{'d', 0, 180, 600},
+          {'m', 0.02, 180, 580},
+          {'m', 0.02, 180, 540},
+          {'m', 0.02, 180, 500},
+          {'u', 0.02, 180, 500}},
+         -3000},
+        {"under a microsecond apart is one time",
+         {{'d', 0, 180, 600}, {'m', 0.1, 180, 560}, {'u', 0.1000001, 180, 500}},
+         0},
+    };
+    for (const Bunch& c : cases) {
+        Recognizer recognizer(screen);
+        const auto gestures = run(recognizer, c.script);
+        ASSERT_FALSE(gestures.empty()) << c.name;
+        ASSERT_EQ(gestures.back().kind, Gesture::Kind::pageRelease) << c.name;
+        EXPECT_TRUE(std::isfinite(gestures.back().amount)) << c.name;
+        EXPECT_NEAR(gestures.back().amount, c.velocity, 1e-6) << c.name;
     }
 }
 
