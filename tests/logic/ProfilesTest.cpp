@@ -115,6 +115,28 @@ TEST(ProfileFileTest, EveryKindOfBadFileIsNamedByLineAndField) {
         {"unknown swipe style", "swipeStyle = fling", {1, "swipeStyle", "\"fling\" is neither drag nor scroll"}},
         {"bar ends crossed", "barLeft = 0.95", {1, "barLeft", "barLeft (0.95) must lie left of barRight (0.92)"}},
         {"negative ratio", "pictureAspect = -1", {1, "pictureAspect", "-1 is negative"}},
+        // A drag swipe must turn a page on its distance alone should a slow link lose the fling.
+        {"swipe too short",
+         "# mine\nswipeTravel = 0.4",
+         {2, "swipeTravel",
+          "0.4 is under 0.65: a page must turn on the distance alone when a slow link loses the fling"}},
+        {"swipe off the picture",
+         "swipeTravel = 0.75\nswipeStart = 0.5 0.7",
+         {2, "swipeStart", "y 0.7 leaves less room than swipeTravel (0.75): the finger would run off the picture"}},
+        {"swipe off the picture by the built-in start",
+         "swipeTravel = 0.85",
+         {1, "swipeTravel",
+          "swipeStart y 0.8 leaves less room than swipeTravel (0.85): the finger would run off the picture"}},
+        {"swipe landing on the bar",
+         "swipeStart = 0.5 0.9",
+         {1, "swipeStart", "y 0.9 is below 0.8: the finger must land above the progress bar"}},
+        {"swipe drawn out",
+         "steps = 40\nstepInterval = 0.025",
+         {2, "stepInterval", "the finger moves 0.66 of the picture per second, under 0.9: too slow for a fling"}},
+        {"a scroll profile turned into a drag",
+         "swipeTravel = 0.3\nswipeStyle = drag",
+         {1, "swipeTravel",
+          "0.3 is under 0.65: a page must turn on the distance alone when a slow link loses the fling"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
