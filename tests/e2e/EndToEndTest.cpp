@@ -221,7 +221,7 @@ TEST_P(EndToEndAt, RightTappedDragsAlongTheBarAndRightHeldHoldsTheButtonUntilThe
     EXPECT_NEAR(down[0].x, px(0.85), 1);
     EXPECT_NEAR(down[0].y, py(0.5), 1);
     EXPECT_NEAR(down[0].time - pressed, 0.3, 0.05);
-    EXPECT_NEAR(up[0].time - released, 0.0, 0.05);
+    EXPECT_NEAR(up[0].time - released, 0.05, 0.05);  // slid off the spot, then lifted after a 50 ms rest
     EXPECT_TRUE(only(all, keyPress, code("Right")).empty()) << "auto-repeats of the held key stayed with us";
     expectCursorBack(30, 30);
 }
@@ -249,17 +249,17 @@ TEST_F(EndToEnd, LeftHeldTwoSecondsSeeksBackThreeTimes) {
 }
 
 TEST_F(EndToEnd, DownUpAndTheSideButtonsArriveAsOneTouchFlingThatMeetsAndroidsRules) {
-    // Next episode (↓, button 8): the finger goes up the picture, 0.70 → 0.30 of its height;
-    // previous (↑, button 9): down, 0.30 → 0.70. The target is 360 × 720, about 1 px per dp.
+    // Next episode (↓, button 8): the finger goes up the picture, 0.80 → 0.14 of its height;
+    // previous (↑, button 9): down, 0.20 → 0.86. The target is 360 × 720, about 1 px per dp.
     struct Case {
         const char* key;
         unsigned button;  // 0: the key
         double fromY, toY;
         int heldMs = 0;  // how long the button stays down, as a person's click does
     };
-    for (const Case c : {Case{"Down", 0, 0.70, 0.30}, Case{"Up", 0, 0.30, 0.70}, Case{"button 8", 8, 0.70, 0.30},
-                         Case{"button 9", 9, 0.30, 0.70}, Case{"button 8 held", 8, 0.70, 0.30, 80},
-                         Case{"button 9 held", 9, 0.30, 0.70, 80}}) {
+    for (const Case c : {Case{"Down", 0, 0.80, 0.14}, Case{"Up", 0, 0.20, 0.86}, Case{"button 8", 8, 0.80, 0.14},
+                         Case{"button 9", 9, 0.20, 0.86}, Case{"button 8 held", 8, 0.80, 0.14, 80},
+                         Case{"button 9 held", 9, 0.20, 0.86, 80}}) {
         cursorAt(20, 20);
         if (c.button) {
             input.button(c.button, true);

@@ -269,8 +269,8 @@ TEST_F(UnderWeston, AnX11MirrorWindowIsTrackedDrivenAndGetsItsConsole) {
     const auto seen = target->received();
     const Received press = only(seen, 4, 1).front(), lift = only(seen, 5, 1).front();
     EXPECT_NEAR(press.x, 0.5 * width, 1);
-    EXPECT_NEAR(press.y, 0.70 * height, 1);  // the finger goes up the picture
-    EXPECT_NEAR(lift.y, 0.30 * height, 1);
+    EXPECT_NEAR(press.y, 0.80 * height, 1);  // the finger goes up the picture
+    EXPECT_NEAR(lift.y, 0.14 * height, 1);
     EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](const Received& r) { return r.type == 6; }), 20);
     EXPECT_TRUE(only(seen, 2, input.keycode("Down")).empty()) << "the key itself was ours";
 
