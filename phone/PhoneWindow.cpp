@@ -99,23 +99,39 @@ QSize phoneSize(int availableHeight) {
     return {static_cast<int>(std::lround(height * 9 / 19.5)), height};
 }
 
-PhoneWindow::PhoneWindow(QSize size, std::FILE* out, std::FILE* trace)
+PhoneWindow::PhoneWindow(QSize size, std::FILE* out, std::FILE* trace, std::optional<LinkSettings> link)
     : phone_(Screen{static_cast<double>(size.width()), static_cast<double>(size.height())}, 0),
       out_(out),
       trace_(trace) {
     clock_.start();
+    if (link) {
+        link_.emplace(*link);
+        if (trace_)
+            std::fprintf(trace_, "link: %s, seed %llu\n", describe(*link).c_str(),
+                         static_cast<unsigned long long>(link->seed));
+    }
     setFixedSize(size);
     setWindowTitle(QString("%1 · 短剧").arg(series));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Whatever wakes the window first gives the phone what has arrived, so that the phone's time only
+    // runs forward.
     connect(&frame_, &QTimer::timeout, this, [this] {
+        deliver();
         phone_.advance(now());
         after();
     });
     longPress_.setSingleShot(true);
     longPress_.setTimerType(Qt::PreciseTimer);
     connect(&longPress_, &QTimer::timeout, this, [this] {
+        deliver();
         if (trace_) std::fprintf(trace_, "%.4f long-press timer\n", now());
         phone_.advance(now());
+        after();
+    });
+    arrivals_.setSingleShot(true);
+    arrivals_.setTimerType(Qt::PreciseTimer);
+    connect(&arrivals_, &QTimer::timeout, this, [this] {
+        deliver();
         after();
     });
     after();
@@ -135,8 +151,50 @@ double PhoneWindow::eventTime(unsigned long timestamp) {
     return std::min(server + offset_, local);
 }
 
-void PhoneWindow::note(const char* what, QPointF at, double t) {
-    if (trace_) std::fprintf(trace_, "%.4f %s %.1f,%.1f (arrived %.4f)\n", t, what, at.x(), at.y(), now());
+void PhoneWindow::pointer(Pointer::Kind kind, QPointF at, double sent) {
+    Pointer event{kind, at, sent, now(), sent};
+    if (!link_) {
+        apply(event, sent);
+    } else {
+        event.arrival = link_->send(sent);
+        inFlight_.push_back(event);
+        deliver();
+    }
+    after();
+}
+
+void PhoneWindow::deliver() {
+    if (!link_) return;
+    const double t = now();
+    while (!inFlight_.empty() && inFlight_.front().arrival <= t) {
+        // Android stamps an injected event when it arrives: that is the time the phone measures with.
+        const Pointer event = inFlight_.front();
+        inFlight_.pop_front();
+        apply(event, event.arrival);
+    }
+    if (inFlight_.empty()) {
+        arrivals_.stop();
+    } else {
+        arrivals_.start(std::max(0, static_cast<int>(std::ceil((inFlight_.front().arrival - t) * 1000))));
+    }
+}
+
+void PhoneWindow::apply(const Pointer& event, double t) {
+    static const char* const names[] = {"press", "move", "release", "wheel"};
+    const char* name = names[static_cast<int>(event.kind)];
+    if (trace_ && link_) {
+        std::fprintf(trace_, "%.4f %s %.1f,%.1f (sent %.4f, received %.4f)\n", t, name, event.at.x(), event.at.y(),
+                     event.sent, event.received);
+    } else if (trace_) {
+        std::fprintf(trace_, "%.4f %s %.1f,%.1f (arrived %.4f)\n", t, name, event.at.x(), event.at.y(), event.received);
+    }
+    const Point p{event.at.x(), event.at.y()};
+    switch (event.kind) {
+        case Pointer::Kind::press: phone_.press(p, t); break;
+        case Pointer::Kind::move: phone_.move(p, t); break;
+        case Pointer::Kind::release: phone_.release(p, t); break;
+        case Pointer::Kind::wheel: phone_.wheel(t); break;
+    }
 }
 
 void PhoneWindow::after() {
@@ -173,34 +231,22 @@ void PhoneWindow::after() {
 
 void PhoneWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;  // the right and middle buttons are Back and Home
-    const double t = eventTime(event->timestamp());
-    note("press", event->position(), t);
-    phone_.press({event->position().x(), event->position().y()}, t);
-    after();
+    pointer(Pointer::Kind::press, event->position(), eventTime(event->timestamp()));
 }
 
 void PhoneWindow::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return;
-    const double t = eventTime(event->timestamp());
-    note("move", event->position(), t);
-    phone_.move({event->position().x(), event->position().y()}, t);
-    after();
+    pointer(Pointer::Kind::move, event->position(), eventTime(event->timestamp()));
 }
 
 void PhoneWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const double t = eventTime(event->timestamp());
-    note("release", event->position(), t);
-    phone_.release({event->position().x(), event->position().y()}, t);
-    after();
+    pointer(Pointer::Kind::release, event->position(), eventTime(event->timestamp()));
 }
 
 void PhoneWindow::wheelEvent(QWheelEvent* event) {
-    const double t = eventTime(event->timestamp());
-    note("wheel", event->position(), t);
-    phone_.wheel(t);
     event->accept();
-    after();
+    pointer(Pointer::Kind::wheel, event->position(), eventTime(event->timestamp()));
 }
 
 void PhoneWindow::paintEvent(QPaintEvent*) {

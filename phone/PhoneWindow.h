@@ -8,8 +8,11 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <deque>
 #include <map>
+#include <optional>
 
+#include "Link.h"
 #include "Phone.h"
 
 namespace phone {
@@ -17,8 +20,8 @@ namespace phone {
 class PhoneWindow : public QWidget {
 public:
     /// State lines go to `out`, one per change, flushed at once; `trace`, when given, gets every
-    /// pointer event with its time.
-    PhoneWindow(QSize size, std::FILE* out, std::FILE* trace = nullptr);
+    /// pointer event with its time. With a `link`, pointer events reach the phone as over that link.
+    PhoneWindow(QSize size, std::FILE* out, std::FILE* trace = nullptr, std::optional<LinkSettings> link = {});
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -29,13 +32,25 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    struct Pointer {
+        enum class Kind { press, move, release, wheel } kind;
+        QPointF at;
+        double sent;      // when the event happened, on this program's clock
+        double received;  // when the window got it
+        double arrival;   // when it reaches the phone
+    };
+
     /// Seconds on this program's clock.
     double now() const;
     /// An input event's time on this program's clock (see eventTime in the .cpp).
     double eventTime(unsigned long timestamp);
+    /// Hands a pointer event to the phone, or to the link that takes it there.
+    void pointer(Pointer::Kind kind, QPointF at, double sent);
+    /// Gives the phone what the link has brought by now, in order, and waits for the next.
+    void deliver();
+    void apply(const Pointer& event, double t);
     /// Prints the new lines, arms the long-press timer and repaints.
     void after();
-    void note(const char* what, QPointF at, double t);
     void paintPage(QPainter& p, int episode, double top, const State& state, double now);
     void paintOverlay(QPainter& p, const State& state, double now);
     /// The episode's colour from top to bottom, painted once.
@@ -47,6 +62,9 @@ private:
     std::FILE* trace_;
     QTimer frame_;
     QTimer longPress_;
+    std::optional<Link> link_;
+    std::deque<Pointer> inFlight_;  // handed to the link, not yet arrived
+    QTimer arrivals_;
     double offset_ = 0;  // this clock minus the server's, in seconds
     bool synced_ = false;
     std::map<int, QPixmap> grounds_;
