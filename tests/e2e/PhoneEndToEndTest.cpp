@@ -31,8 +31,9 @@ std::string show(const std::vector<PhoneState>& states) {
 
 class PhoneEndToEnd : public ::testing::Test {
 protected:
-    void start(const std::vector<std::string>& zembrinArguments = {}) {
-        phone = std::make_unique<e2e::Phone>();
+    void start(const std::vector<std::string>& zembrinArguments = {},
+               const std::vector<std::string>& phoneArguments = {}) {
+        phone = std::make_unique<e2e::Phone>(phoneArguments);
         ASSERT_TRUE(phone->waitLines(1, 15)) << phone->output();
         const XID window = phone->window(input, 15);
         ASSERT_NE(window, 0u) << phone->output();
@@ -240,6 +241,99 @@ TEST_F(PhoneEndToEnd, ASideButtonHeldAsAPersonClicksStillTurnsOnePageAndLiftsThe
     }
     EXPECT_EQ(last().speed, 1);
 }
+
+// --- one finger ------------------------------------------------------------------------
+// A gesture asked for while another has the finger waits its turn; a swipe or click during a
+// press-and-hold lifts the hold first. Each command still has its whole effect on the phone.
+
+TEST_F(PhoneEndToEnd, SpaceRightAfterDownTurnsThePageThenPauses) {
+    ASSERT_TRUE(last().playing);
+    const auto got = expectLines(
+        2,
+        [&] {
+            tap("Down");
+            sleepFor(0.1);
+            tap("space");
+        },
+        1);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].episode, 2);
+    EXPECT_EQ(got[1].episode, 2);
+    EXPECT_FALSE(got[1].playing);
+}
+
+TEST_F(PhoneEndToEnd, DownWhileRightIsHeldTurnsThePageAndPlaysOnAtNormalSpeed) {
+    const auto got = expectLines(
+        3,
+        [&] {
+            input.key("Right", true);
+            sleepFor(1);  // 2× from 0.7 s
+            tap("Down");
+            sleepFor(0.6);
+            input.key("Right", false);
+        },
+        1);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].speed, 2);
+    EXPECT_EQ(got[1].speed, 1);  // the hold lifted before the swipe
+    EXPECT_EQ(got[2].episode, 2);
+    EXPECT_EQ(last().speed, 1);
+    EXPECT_TRUE(last().playing);
+}
+
+TEST_F(PhoneEndToEnd, RightTappedRightAfterDownTurnsThePageThenSeeksFiveSeconds) {
+    const auto got = expectLines(
+        2,
+        [&] {
+            tap("Down");
+            sleepFor(0.05);
+            tap("Right");
+        },
+        1);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].episode, 2);
+    EXPECT_EQ(got[1].episode, 2);
+    EXPECT_NEAR(got[1].position - (got[1].time - got[0].time), 5, 0.5);  // the new episode started at 0 s
+}
+
+TEST_F(PhoneEndToEnd, RightReleasedSoonAfterTheHoldPressedIsNeverATap) {
+    // The hold presses at 0.3 s; the phone's long press would come at 0.7 s. Let go before it, around
+    // it and after it: playback never toggles.
+    for (double held : {0.35, 0.5, 0.65}) {
+        const size_t before = count();
+        input.key("Right", true);
+        sleepFor(held);
+        input.key("Right", false);
+        sleepFor(0.8);
+        const auto all = phone->states();
+        for (size_t i = before; i < all.size(); ++i)
+            EXPECT_TRUE(all[i].playing) << "held " << held << "\n" << show(all);
+        EXPECT_EQ(last().speed, 1) << held;
+        EXPECT_EQ(last().episode, 1) << held;
+    }
+}
+
+// Over a slow link the phone gets the moves late, unevenly and in bunches, and may read no fling:
+// the swipe's distance alone still turns exactly one page.
+class PhoneOverASlowLink : public PhoneEndToEnd, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { start({}, {"--link", GetParam()}); }
+};
+
+TEST_P(PhoneOverASlowLink, EverySwipeTurnsExactlyOnePage) {
+    int episode = last().episode;
+    for (int i = 0; i < 8; ++i) {
+        const bool next = i % 4 < 2 || episode == 1;
+        const auto got = expectLines(
+            1, [&] { tap(next ? "Down" : "Up"); }, 0.6);
+        ASSERT_EQ(got.size(), 1u) << i;
+        EXPECT_EQ(got[0].episode, episode + (next ? 1 : -1)) << i << (next ? " down" : " up");
+        episode = got[0].episode;
+        EXPECT_EQ(got[0].speed, 1) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, PhoneOverASlowLink, ::testing::Values("wifi", "bad"));
 
 class PhoneWithScrollSwipe : public PhoneEndToEnd {
 protected:
