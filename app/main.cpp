@@ -16,6 +16,7 @@
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11Instance.h"
 #include "platform/x11/X11Windows.h"
+#include "platform/x11/XTestButton.h"
 #include "platform/xdg/Autostart.h"
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Actions.h"
 #include "App.h"
@@ -35,6 +37,7 @@
 #include "Profiles.h"
 #include "Settings.h"
 #include "TouchPoints.h"
+#include "app/Guardian.h"
 #include "app/InputThread.h"
 #include "app/Options.h"
 #include "ui/Tray.h"
@@ -53,11 +56,34 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-// SIGINT and SIGTERM only write a byte; the loop does the work on the main thread.
+// A signal that would end the program only writes a byte; the loop does the work on the main thread.
 int signalPipe[2] = {-1, -1};
 void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] auto written = write(signalPipe[1], &byte, 1);
+}
+
+/// Every signal whose default is to end the program ends it in order instead: grabs dropped, gestures
+/// finished, no button left down. Crashes are not among them (the guardian lifts the button then).
+/// Installed while the program has one thread, before the input thread's watchdog takes SIGXCPU for
+/// itself; a byte sent before the main loop reads the pipe waits there. A signal ignored from the
+/// start stays ignored, as nohup and a script's background jobs (SIGINT) expect.
+void stopOnSignals() {
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    std::vector<int> ending{SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGTERM, SIGALRM, SIGUSR1,
+                            SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR};
+#ifdef SIGSTKFLT
+    ending.push_back(SIGSTKFLT);
+#endif
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) ending.push_back(s);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : ending) {
+        struct sigaction was {};
+        if (sigaction(s, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) sigaction(s, &action, nullptr);
+    }
 }
 
 /// This run's command-line choices over a profile.
@@ -140,6 +166,9 @@ int main(int argc, char** argv) {
                 "as an X11 client (SDL_VIDEODRIVER=x11 scrcpy), then start Zembrin again.");
         return fail("no X display: DISPLAY is not set. Start Zembrin inside an X11 session.");
     }
+    // Forked before any thread, Qt and the X connection; dismissed when main returns (see app/Guardian.h).
+    app::Guardian guardian;
+    stopOnSignals();
     std::string reason;
     auto connection = x11::Connection::open(nullptr, reason);
     if (!connection) return fail(reason + ". Start Zembrin inside an X11 session.");
@@ -163,6 +192,10 @@ int main(int argc, char** argv) {
             std::printf("Zembrin is already running on this display, but it does not answer (stopped?).\n");
             return 0;
     }
+    // A finger left down on the XTest pointer (a run killed together with its guardian, another
+    // program's XTest press) would take this run's first press for its lift: it goes up now.
+    if (x11::liftXTestButton(connection->display(), Button1))
+        std::fprintf(stderr, "Zembrin: the left button was still down on the XTest pointer; released it.\n");
     if (environment("XDG_SESSION_TYPE") == "wayland")
         std::fprintf(stderr,
                      "Zembrin: this is a Wayland session; only X11 windows can be watched and driven. Run the "
@@ -274,7 +307,7 @@ int main(int argc, char** argv) {
         drain.start();
     };
     std::unique_ptr<QSocketNotifier> signalNotifier;
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    if (signalPipe[0] >= 0) {
         signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
         QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] {
             char buffer[16];
@@ -282,11 +315,6 @@ int main(int argc, char** argv) {
             }
             stop();
         });
-        struct sigaction action {};
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
     }
 
     qtplatform::LogicLock::unlock();
