@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
@@ -643,6 +644,36 @@ int runToEnd(const std::vector<std::string>& argv, const std::vector<std::string
     output = text.str();
     std::filesystem::remove(pattern);
     return *code;
+}
+
+bool xtestButtonDown(Display* display, unsigned button) {
+    // The server marks its XTest devices with this property; ours is the one on our pointer, which the
+    // server chooses at the connection's first pointer request.
+    Window root, child;
+    int x, y, windowX, windowY;
+    unsigned mask;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    int pointer = 0;
+    XIGetClientPointer(display, None, &pointer);
+    const Atom marked = XInternAtom(display, "XTEST Device", False);
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    bool down = false;
+    for (int i = 0; i < count; ++i) {
+        if (devices[i].use != XISlavePointer || devices[i].attachment != pointer) continue;
+        int properties = 0;
+        Atom* names = XIListProperties(display, devices[i].deviceid, &properties);
+        const bool xtest = names && std::find(names, names + properties, marked) != names + properties;
+        if (names) XFree(names);
+        if (!xtest) continue;
+        for (int c = 0; c < devices[i].num_classes; ++c)
+            if (devices[i].classes[c]->type == XIButtonClass) {
+                const auto* buttons = reinterpret_cast<const XIButtonClassInfo*>(devices[i].classes[c]);
+                down = XIMaskIsSet(buttons->state.mask, static_cast<int>(button));
+            }
+    }
+    if (devices) XIFreeDeviceInfo(devices);
+    return down;
 }
 
 }  // namespace e2e

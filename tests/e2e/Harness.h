@@ -195,4 +195,8 @@ XID findWindow(Display* display, const char* windowClass);
 /// Runs a program to its end (limit 20 s): exit code and combined output.
 int runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string& output);
 
+/// Whether the XTest pointer (the device XTest input on this connection goes through) holds the
+/// button, by that device's own state as XInput2 reports it; a real mouse's button does not count.
+bool xtestButtonDown(Display* display, unsigned button);
+
 }  // namespace e2e
