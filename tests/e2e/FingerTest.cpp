@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <csignal>
@@ -194,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Cuts, CutShort,
                          ::testing::Values(Cut{"KilledMidSwipe", Gesture::swipe, SIGKILL, -SIGKILL},
                                            Cut{"KilledMidSeek", Gesture::seek, SIGKILL, -SIGKILL},
                                            Cut{"KilledMidHold", Gesture::hold, SIGKILL, -SIGKILL},
-                                           Cut{"HungUpMidHold", Gesture::hold, SIGHUP, 0}),
+                                           Cut{"HungUpMidHold", Gesture::hold, SIGHUP, 0},
+                                           Cut{"AbortedMidSwipe", Gesture::swipe, SIGABRT, -SIGABRT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Finger, AFingerAnotherClientLeftDownIsLiftedWhenZembrinStarts) {
@@ -284,6 +286,8 @@ int main(int argc, char** argv) {
     // Started from a script's background job, this process may ignore SIGINT and SIGQUIT, and so
     // would Zembrin: the tests ask for the defaults a terminal gives.
     for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE}) std::signal(signal, SIG_DFL);
+    const rlimit noCore{0, 0};  // a crash the tests cause leaves no core file
+    setrlimit(RLIMIT_CORE, &noCore);
     testx::XServer server(true);
     if (!server.ok()) {
         std::fprintf(stderr, "could not start Xvfb\n");
