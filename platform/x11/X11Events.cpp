@@ -583,6 +583,7 @@ void Events::moveTo(platform::Point global) {
     const platform::Point pixel = geometry_.toPixels(global);
     // Through XTest rather than XWarpPointer, so moves and button events share one ordered input path.
     const int x = static_cast<int>(std::lround(pixel.x)), y = static_cast<int>(std::lround(pixel.y));
+    warpedTo_.reset();
     pointerAtKey_.reset();
     lastMoveRequest_ = NextRequest(display_);
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
@@ -591,7 +592,10 @@ void Events::moveTo(platform::Point global) {
 
 bool Events::postMouseEvent(platform::MouseType type, platform::Point at) {
     if (!connection_.hasXTest()) return false;
-    moveTo(at);
+    const platform::Point pixel = geometry_.toPixels(at);
+    if (warpedTo_ != std::pair{static_cast<int>(std::lround(pixel.x)), static_cast<int>(std::lround(pixel.y))})
+        moveTo(at);
+    warpedTo_.reset();
     switch (type) {
         case platform::MouseType::leftDown:
             XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
@@ -613,6 +617,7 @@ bool Events::postLift(platform::Point at) { return postMouseEvent(platform::Mous
 
 bool Events::postScrollEvent(int32_t pixelDelta) {
     if (!connection_.hasXTest()) return false;
+    warpedTo_.reset();
     const unsigned button = wheelButtonFor(pixelDelta);
     if (button) {
         XTestFakeButtonEvent(display_, button, True, CurrentTime);
@@ -625,6 +630,8 @@ bool Events::postScrollEvent(int32_t pixelDelta) {
 
 void Events::warpCursor(platform::Point to) {
     moveTo(to);
+    const platform::Point pixel = geometry_.toPixels(to);
+    warpedTo_ = std::pair{static_cast<int>(std::lround(pixel.x)), static_cast<int>(std::lround(pixel.y))};
     XFlush(display_);
     trace::mark("post", 200);
 }

@@ -151,6 +151,9 @@ private:
     /// still holds (no move of ours since): the logic asks before its first event.
     std::optional<std::pair<int, int>> pointerAtKey_;
     unsigned long lastMoveRequest_ = 0;  // the serial of our last pointer move
+    /// The pixel the last warp moved to, until the next move or post: a press or drag posted right there
+    /// needs no move of its own, which on the phone would be a second touch sample at the same place.
+    std::optional<std::pair<int, int>> warpedTo_;
 
     std::map<unsigned long, std::string> grabRequests_;  // request serial → what it grabbed
     std::set<std::string> reportedConflicts_;

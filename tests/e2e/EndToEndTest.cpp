@@ -290,8 +290,10 @@ TEST_F(EndToEnd, DownUpAndTheSideButtonsArriveAsOneTouchFlingThatMeetsAndroidsRu
         if (!c.button) {
             EXPECT_TRUE(only(seen, keyPress, code(c.key)).empty()) << c.key;
         }
-        std::printf("%s: %d px in %.1f ms, release speed %.0f px/s\n", c.key, d.up.y - d.down.y,
-                    1000 * (d.up.time - d.down.time), d.releaseSpeed());
+        // The mirroring program queues at most 60 control messages and drops the rest, the lift among them.
+        EXPECT_EQ(d.moves.size(), 20u) << c.key << ": one motion per step, none doubled";
+        std::printf("%s: %d px in %.1f ms, %zu moves, release speed %.0f px/s\n", c.key, d.up.y - d.down.y,
+                    1000 * (d.up.time - d.down.time), d.moves.size(), d.releaseSpeed());
         expectCursorBack(20, 20);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the cool-down
     }
