@@ -46,7 +46,6 @@ int keepOnlyThePipe(int readEnd, int writeEnd) {
 
 [[noreturn]] void guard(int readEnd, int writeEnd) {
     prctl(PR_SET_NAME, "zembrin-guard");
-    const int pipe = keepOnlyThePipe(readEnd, writeEnd);
     // A signal to the whole process group or session (Ctrl+C in the terminal, the terminal closing,
     // a logout) reaches the guardian with Zembrin, which may still be finishing a gesture: it must
     // outlast Zembrin, whose end ends it.
@@ -55,6 +54,7 @@ int keepOnlyThePipe(int readEnd, int writeEnd) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int pipe = keepOnlyThePipe(readEnd, writeEnd);
 
     char byte;
     ssize_t got;

@@ -89,7 +89,8 @@ protected:
             std::fprintf(stderr, "the phone said:\n%s\nits states:\n%s", phone->output().c_str(),
                          show(phone->states()).c_str());
         }
-        // Whatever happened, the next test starts with the finger up.
+        // Whatever happened, the next test starts with the key and the finger up.
+        input.key("Right", false);
         if (e2e::xtestButtonDown(input.display(), 1)) input.button(1, false);
     }
 
@@ -100,9 +101,8 @@ protected:
         input.moveTo(20, 20);  // away from the phone: each gesture brings the pointer and takes it back
     }
 
-    /// Seconds until the finger is up, or nothing after the limit.
-    std::optional<double> fingerUpWithin(double limit) {
-        const double from = e2e::now();
+    /// Seconds from `from` until the finger is up, or nothing after the limit.
+    std::optional<double> fingerUpWithin(double from, double limit) {
         while (e2e::xtestButtonDown(input.display(), 1)) {
             if (e2e::now() - from > limit) return std::nullopt;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -174,15 +174,19 @@ TEST_P(CutShort, TheFingerIsUpWithinASecondAndTheNextStartTurnsThePageAtOnce) {
         case Gesture::hold: ASSERT_NO_FATAL_FAILURE(holdUntilTwice()); break;
     }
     ASSERT_TRUE(e2e::xtestButtonDown(input.display(), 1)) << "the finger is down when the signal comes";
-    const pid_t pid = zembrin->pid();
-    kill(pid, cut.signal);
-    const auto up = fingerUpWithin(1);
+    const double signalled = e2e::now();
+    kill(zembrin->pid(), cut.signal);
+    const auto up = fingerUpWithin(signalled, 1);
     EXPECT_EQ(zembrin->waitExit(5), cut.exitCode) << zembrin->output();
     input.key("Right", false);  // a hold's key, let go only now: its release would end the hold itself
     ASSERT_TRUE(up) << "the finger stayed down";
     std::printf("[ %s ] the finger was up %.1f ms after the signal\n", cut.name, *up * 1000);
 
-    EXPECT_EQ(settled().speed, 1) << show(phone->states());
+    const PhoneState after = settled();
+    EXPECT_EQ(after.speed, 1) << show(phone->states());
+    if (cut.gesture == Gesture::hold) {
+        EXPECT_LT(after.time - signalled, 1) << "back at 1× within a second";
+    }
     EXPECT_FALSE(e2e::xtestButtonDown(input.display(), 1));
     for (int i = 0; i < 100 && !guardiansOf(zembrin->configDirectory()).empty(); ++i) sleepFor(0.01);
     EXPECT_THAT(guardiansOf(zembrin->configDirectory()), ::testing::IsEmpty()) << "the guardian outlived Zembrin";
