@@ -1,13 +1,15 @@
-// The defaults store on QSettings: an INI file under the XDG config directory
+// The defaults store: an INI file under the XDG config directory
 // ($XDG_CONFIG_HOME/zembrin/zembrin.ini), written atomically at every change.
-// A file that cannot be read as settings is moved aside (nothing in it is lost),
-// the defaults apply, and one message says where it went.
+// Every write starts from the file as it is on disk, so what another program or
+// the user put there meanwhile is kept. A file that cannot be read as settings,
+// at start or at a write, is moved aside (nothing in it is lost), and one
+// message says where it went.
 #pragma once
 
-#include <QSettings>
+#include <QMap>
 #include <QString>
 #include <functional>
-#include <memory>
+#include <optional>
 
 #include "platform/Platform.h"
 
@@ -25,19 +27,26 @@ public:
     void setBool(bool value, const std::string& key) override;
     void setString(const std::string& value, const std::string& key) override;
 
-    /// Where a corrupt file was moved, if one was.
+    /// Where a corrupt file was last moved, if one was.
     const QString& movedAside() const { return movedAside_; }
 
+    /// "key" or "section/key" → the text after '=', as written.
+    using Values = QMap<QString, QString>;
+    /// The file's values; nothing when it is not a settings file (missing counts as empty).
+    static std::optional<Values> read(const QString& path);
+    /// The values as INI text: keys without a section under [General], the others under theirs.
+    static QByteArray text(const Values& values);
+
 private:
-    /// Whether the file reads as INI text: UTF-8, every line blank, a comment, a [section] or key=value.
-    static bool looksValid(const QString& path);
-    /// Stores one value at once; a failed write is reported once.
-    void write(const QString& key, const QVariant& value);
+    /// Stores one value: reads the file again, sets the value, writes it all back.
+    void write(const QString& key, const QString& text);
+    /// Moves an unreadable file aside; false (and the store stops writing) when it cannot be moved.
+    bool moveAside(const QString& when);
     void say(const QString& message);
 
     QString path_;
     std::function<void(const QString&)> report_;
-    std::unique_ptr<QSettings> settings_;
+    Values values_;
     std::map<std::string, bool> registered_;
     QString movedAside_;
     bool writeFailureReported_ = false;

@@ -256,6 +256,85 @@ TEST_F(QtDefaultsTest, ValuesOfAnotherKindReadByTheBooleanRuleQuietlyAndSurviveA
     EXPECT_TRUE(open()->boolForKey("enabled"));
 }
 
+// The file is edited by hand or by another program while Zembrin runs; then the user changes a switch.
+// The write keeps everything the file held: what is on disk wins, a value it lacks that the run knows
+// is kept, and a file that cannot be read is moved aside first.
+TEST_F(QtDefaultsTest, AnEditWhileRunningLosesNothingAtTheNextChange) {
+    const QByteArray start = "[General]\nenabled=true\nonboarded=true\nprofile=pixel7\n\n[other]\nkey=value\n";
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> edit;
+        std::map<QString, QString> expected;  // beyond enabled=false and what the file started with
+        bool movedAside;
+    };
+    auto append = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(bytes);
+        };
+    };
+    auto replace = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
+    };
+    const Case cases[] = {
+        {"stray text", append("this is not a setting\n"), {}, true},
+        {"a foreign section", append("[tool]\nx=1\n"), {{"tool/x", "1"}}, false},
+        {"a duplicated key", append("[General]\nprofile=tablet\n"), {{"profile", "tablet"}}, false},
+        {"a file cut mid-line", replace("[General]\nenabled=true\nonboa"), {}, true},
+        {"an emptied file", replace(""), {}, false},
+        {"a directory instead",
+         [](const QString& path) {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QDir().mkpath(path));
+         },
+         {},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        messages.clear();
+        write(start);
+        auto store = open();
+        c.edit(path());
+        store->setBool(false, "enabled");
+
+        auto onDisk = qtplatform::Defaults::read(path());
+        ASSERT_TRUE(onDisk);
+        std::map<QString, QString> expected{
+            {"enabled", "false"}, {"onboarded", "true"}, {"profile", "pixel7"}, {"other/key", "value"}};
+        for (const auto& [key, value] : c.expected) expected[key] = value;
+        for (const auto& [key, value] : expected) EXPECT_EQ(onDisk->value(key), value) << key.toStdString();
+        EXPECT_EQ(onDisk->size(), static_cast<qsizetype>(expected.size()));
+        ASSERT_EQ(messages.size(), c.movedAside ? 1 : 0) << messages.join("\n").toStdString();
+        if (c.movedAside) {
+            EXPECT_THAT(messages[0].toStdString(), ::testing::HasSubstr("moved to"));
+            EXPECT_THAT(messages[0].toStdString(), ::testing::Not(::testing::HasSubstr("could not write")));
+            EXPECT_TRUE(QFileInfo::exists(store->movedAside()));
+        }
+        EXPECT_FALSE(open()->boolForKey("enabled"));  // and the next run reads it
+    }
+}
+
+TEST_F(QtDefaultsTest, AWriteThatFailsSaysSoOnce) {
+    QDir().mkpath(dir.path());
+    QFile blocker(dir.filePath("zembrin"));  // a file where the settings' folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto store = open();
+    store->setBool(false, "enabled");
+    store->setBool(true, "dockLeft");
+    ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+    EXPECT_THAT(messages[0].toStdString(), ::testing::HasSubstr("could not write"));
+    EXPECT_FALSE(store->boolForKey("enabled"));  // the run goes on with its settings
+    EXPECT_TRUE(store->boolForKey("dockLeft"));
+}
+
 TEST(QtProfileFolder, ListsStampsAndReadsFilesAndSaysWhyOneCannotBeRead) {
     QTemporaryDir dir;
     qtplatform::ProfileFolder folder(dir.filePath("profiles"));
