@@ -15,7 +15,7 @@ endif()
 # Freedesktop conventions kept in plain files (start at login); no toolkit.
 file(GLOB ZEMBRIN_XDG_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/xdg/*.cpp)
 add_library(zembrin_xdg STATIC ${ZEMBRIN_XDG_SOURCES})
-target_link_libraries(zembrin_xdg PUBLIC zembrin_platform)
+target_link_libraries(zembrin_xdg PUBLIC zembrin_logic)  # the text checks profiles use too
 
 file(GLOB ZEMBRIN_UI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp ${PROJECT_SOURCE_DIR}/ui/*.h)
 if(ZEMBRIN_UI_SOURCES)

@@ -5,7 +5,7 @@ ZEMBRIN_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libx11-dev libxtst-dev libxi-dev libxext-dev
   xvfb openbox x11-utils fonts-wqy-microhei fonts-noto-cjk libxrandr-dev
-  qt6-svg-dev desktop-file-utils man-db weston xwayland xbindkeys xdotool dbus-daemon
+  qt6-svg-dev desktop-file-utils libglib2.0-bin man-db weston xwayland xbindkeys xdotool dbus-daemon
 )
 
 ensure_packages() {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "Profiles.h"
+
 namespace xdg {
 
 namespace fs = std::filesystem;
@@ -24,6 +26,8 @@ std::optional<std::string> configHome() {
 
 std::optional<std::string> execArgument(const std::string& argument) {
     static constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+    // A desktop entry is UTF-8 text: launchers refuse an entry whose Exec line is not.
+    if (!zembrin::ProfileFile::isUtf8(argument)) return std::nullopt;
     bool quote = argument.empty();
     std::string inner;
     for (char c : argument) {
@@ -38,7 +42,9 @@ std::optional<std::string> execArgument(const std::string& argument) {
 
 std::optional<std::string> autostartEntry(const std::vector<std::string>& argv) {
     if (argv.empty()) return std::nullopt;
-    std::string exec;
+    // GLib looks the program up as the Exec line names it, its %% not yet undone, so a program whose
+    // path holds a % is never found there: env, found on every system, runs it instead.
+    std::string exec = argv.front().find('%') != std::string::npos ? "env" : "";
     for (const auto& argument : argv) {
         auto quoted = execArgument(argument);
         if (!quoted) return std::nullopt;
@@ -106,8 +112,8 @@ bool Autostart::setEnabled(bool enabled) {
     auto text = autostartEntry(command_);
     if (!text) {
         std::fprintf(stderr,
-                     "Zembrin: an argument holds a control character, which an autostart entry cannot carry; "
-                     "nothing was written.\n");
+                     "Zembrin: an argument holds a control character or text that is not UTF-8, which an "
+                     "autostart entry cannot carry; nothing was written.\n");
         return false;
     }
     fs::create_directories(fs::path(*entry).parent_path(), error);

@@ -14,10 +14,11 @@ namespace xdg {
 std::optional<std::string> configHome();
 
 /// One argument as an Exec line carries it: quoted when it holds a reserved character, `%` doubled.
-/// Nothing for an argument with a control character, which an Exec line cannot carry.
+/// Nothing for an argument with a control character or that is not UTF-8, which an Exec line cannot carry.
 std::optional<std::string> execArgument(const std::string& argument);
 
-/// The autostart entry that runs argv (program first); nothing when an argument cannot be written.
+/// The autostart entry that runs argv (program first; through env when its path holds a %, which GLib
+/// cannot start directly); nothing when an argument cannot be written.
 std::optional<std::string> autostartEntry(const std::vector<std::string>& argv);
 
 /// The running program's own executable, as an absolute path (empty when unknown).

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "platform/xdg/Autostart.h"
 
 namespace {
@@ -81,6 +83,8 @@ TEST(ExecLine, ArgumentsAreQuotedOnlyWhenTheyMustBe) {
         {"a;b|c&d", "\"a;b|c&d\""},
         {"line\nbreak", std::nullopt},
         {"tab\there", std::nullopt},
+        {"caf\xE9", std::nullopt},  // not UTF-8: launchers refuse the whole entry
+        {"红果", "红果"},
     };
     for (const auto& [argument, written] : cases) {
         SCOPED_TRACE(argument);
@@ -116,6 +120,27 @@ TEST_F(Autostart, OnWritesAValidEntryThatRunsTheCommandAndOffRemovesIt) {
     EXPECT_TRUE(autostart.setEnabled(false)) << "removing an entry that is not there is no failure";
 }
 
+// GLib looks up the program as the Exec line names it, without undoing %%: a program whose path holds
+// a % is started through env, and GLib's own launcher starts it with every argument as given.
+TEST_F(Autostart, AProgramWhosePathHoldsAPercentSignStartsThroughEnv) {
+    const fs::path folder = dir / "50% off", program = folder / "zembrin", ran = dir / "ran";
+    fs::create_directories(folder);
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << ran.string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+    xdg::Autostart autostart({program.string(), "--mirror", "a%b c"});
+    ASSERT_TRUE(autostart.setEnabled(true));
+    const fs::path entry = dir / "config/autostart/zembrin.desktop";
+    EXPECT_THAT(read(entry),
+                ::testing::HasSubstr("\nExec=env \"" + dir.string() + "/50%% off/zembrin\" --mirror \"a%%b c\"\n"));
+    EXPECT_EQ(validate(entry), "");
+
+    const std::string gio = GIO;
+    if (gio.empty() || gio.ends_with("NOTFOUND")) GTEST_SKIP() << "gio is missing (scripts/setup.sh)";
+    ASSERT_EQ(std::system(("'" + gio + "' launch '" + entry.string() + "' >/dev/null 2>&1").c_str()), 0);
+    for (int i = 0; i < 100 && !fs::exists(ran); ++i) usleep(20000);
+    EXPECT_EQ(read(ran), "--mirror|a%b c|");
+}
+
 TEST_F(Autostart, ARelativeConfigHomeIsIgnoredForHomeDotConfig) {
     setenv("XDG_CONFIG_HOME", "relative/config", 1);
     EXPECT_EQ(xdg::Autostart::path(), (dir / "home/.config/autostart/zembrin.desktop").string());
@@ -142,6 +167,11 @@ TEST_F(Autostart, FailuresAreSaidAndLeaveNoEntry) {
          std::nullopt,
          {"/usr/bin/zembrin", "a\nb"},
          "control character"},
+        {"an argument that is not UTF-8",
+         (dir / "config").string(),
+         std::nullopt,
+         {"/usr/bin/zembrin", "--mirror", "caf\xE9"},
+         "not UTF-8"},
     };
     std::ofstream(dir / "file") << "not a folder";
     for (const auto& c : cases) {
