@@ -1,7 +1,7 @@
 #include "app/Options.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <string>
+#include <variant>
 
 #include "Profiles.h"
 
@@ -9,20 +9,14 @@ namespace zembrin::app {
 
 namespace {
 
-/// "W:H" (or "WxH") with both sides positive numbers: their ratio.
-std::optional<double> ratio(const std::string& text) {
-    const auto split = text.find_first_of(":x");
-    if (split == std::string::npos) return std::nullopt;
-    auto number = [](const std::string& part) -> std::optional<double> {
-        if (part.empty()) return std::nullopt;
-        char* end = nullptr;
-        const double value = std::strtod(part.c_str(), &end);
-        if (end != part.c_str() + part.size() || !std::isfinite(value) || value <= 0) return std::nullopt;
-        return value;
-    };
-    auto w = number(text.substr(0, split)), h = number(text.substr(split + 1));
-    if (!w || !h) return std::nullopt;
-    return *w / *h;
+/// The ratio as a profile file's pictureAspect reads it ("W:H", or one number; 0: the window's own),
+/// with "WxH" taken for "W:H"; else why not, in the profile file's words.
+std::variant<double, std::string> ratio(std::string text) {
+    if (text.find(':') == std::string::npos)
+        if (const auto x = text.find('x'); x != std::string::npos) text[x] = ':';
+    const auto parsed = ProfileFile::parse("pictureAspect = " + text, AppProfile::builtIn());
+    if (parsed.problem) return parsed.problem->what;
+    return parsed.profile.pictureAspect;
 }
 
 }  // namespace
@@ -61,11 +55,12 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             }
             options.swipe = value;
         } else if (takes("--phone-ratio", "the phone screen's width:height, e.g. 9:20")) {
-            options.phoneRatio = ratio(value);
-            if (!options.phoneRatio) {
-                options.error = "--phone-ratio takes WIDTH:HEIGHT with positive numbers, e.g. 9:20, not " + value;
+            auto read = ratio(value);
+            if (auto* why = std::get_if<std::string>(&read)) {
+                options.error = "--phone-ratio takes WIDTH:HEIGHT, e.g. 9:20: " + *why;
                 return options;
             }
+            options.phoneRatio = std::get<double>(read);
         } else if (takes("--autostart", "on or off")) {
             if (value != "on" && value != "off") {
                 options.error = "--autostart takes on or off, not " + value;

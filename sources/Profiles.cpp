@@ -181,6 +181,8 @@ std::optional<std::string> apply(const Field& field, std::string_view value, App
                 if (auto why = numberIn(trim(value.substr(colon + 1)), h)) return why;
                 if (!(w > 0) || !(h > 0)) return quoted(value) + " is not two positive numbers";
                 x = w / h;
+                // Each finite, their ratio need not be: 1e308:1e-308 would lay every touch on one line.
+                if (!std::isfinite(x) || !(x > 0)) return quoted(value) + " is not a ratio a screen can have";
             } else {
                 if (auto why = numberIn(value, x)) return why;
                 if (x < 0) return shortest(x) + " is negative";

@@ -115,6 +115,9 @@ TEST(ProfileFileTest, EveryKindOfBadFileIsNamedByLineAndField) {
         {"unknown swipe style", "swipeStyle = fling", {1, "swipeStyle", "\"fling\" is neither drag nor scroll"}},
         {"bar ends crossed", "barLeft = 0.95", {1, "barLeft", "barLeft (0.95) must lie left of barRight (0.92)"}},
         {"negative ratio", "pictureAspect = -1", {1, "pictureAspect", "-1 is negative"}},
+        {"ratio beyond any number",
+         "pictureAspect = 1e308:1e-308",
+         {1, "pictureAspect", "\"1e308:1e-308\" is not a ratio a screen can have"}},
         // A drag swipe must turn a page on its distance alone should a slow link lose the fling.
         {"swipe too short",
          "# mine\nswipeTravel = 0.4",
