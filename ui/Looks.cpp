@@ -142,12 +142,14 @@ std::vector<TouchMarkLook> touchPointsLook(const AppProfile& profile, const plat
                           {pixel(m.seekForward.to).x, seekFrom.y + 12}, Side::below));
 
     if (profile.swipeStyle == SwipeStyle::drag) {
-        // Each label beside its arrow's head, with the way the finger goes: the two
-        // paths often lie on one line, the previous episode's the mirror of the next one's.
+        // Each label beside its arrow's upper end, with the way the finger goes: the two
+        // paths often lie on one line, the previous episode's the mirror of the next one's,
+        // and their lower ends reach down among the controls at the bottom of the picture.
         for (const auto& [path, name] : {std::pair{m.next, "下一集"}, std::pair{m.previous, "上一集"}}) {
-            const Point to = pixel(path.to);
-            const std::string label = std::string(name) + (path.to.y < path.from.y ? " ↑" : " ↓");
-            marks.push_back(arrow(Hue::swipe, path, label, {to.x + 12, to.y}, Side::beside));
+            const bool up = path.to.y < path.from.y;
+            const Point top = pixel(up ? path.to : path.from);
+            const std::string label = std::string(name) + (up ? " ↑" : " ↓");
+            marks.push_back(arrow(Hue::swipe, path, label, {top.x + 12, top.y}, Side::beside));
         }
     } else {
         TouchMarkLook wheel = spot(m.scroll, "滚轮翻集");

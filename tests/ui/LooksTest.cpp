@@ -281,7 +281,7 @@ TEST(TouchPointsLook, eachMarkSitsOnThePixelItsTouchLandsOnWithItsLabel) {
     const platform::Rect picture{{0.5, 0}, {360, 800}};
     // play (180.5, 360) → pixel 181; clean (310.82, 729.6) → 311, 730; hold (306.5, 400) → 307.
     // The bar from x 14.9 to 331.7 at y 700.8; one seek: 5 / 38 of 0.88 of 360 = 41.68 either way from 180.5.
-    // Swipes: x 180.5, up from 560 to 240, down from 240 to 560.
+    // Swipes: x 180.5, up from 640 to 112, down from 160 to 688.
     EXPECT_EQ(marksSummary(touchPointsLook(AppProfile::builtIn(), picture)),
               "spot 播放/暂停 181.5,360.5 v\n"
               "spot 清屏 311.5,730.5 ^\n"
@@ -289,8 +289,12 @@ TEST(TouchPointsLook, eachMarkSitsOnThePixelItsTouchLandsOnWithItsLabel) {
               "line 进度条 15.5,701.5>332.5,701.5 ^\n"
               "arrow -5秒 181.5,701.5>139.5,701.5 v\n"
               "arrow +5秒 181.5,701.5>222.5,701.5 v\n"
-              "arrow 下一集 ↑ 181.5,560.5>181.5,240.5 >\n"
-              "arrow 上一集 ↓ 181.5,240.5>181.5,560.5 >\n");
+              "arrow 下一集 ↑ 181.5,640.5>181.5,112.5 >\n"
+              "arrow 上一集 ↓ 181.5,160.5>181.5,688.5 >\n");
+    // The swipes' labels sit beside their upper ends, clear of the controls their lower ends reach.
+    const auto marks = touchPointsLook(AppProfile::builtIn(), picture);
+    EXPECT_EQ(marks[6].labelAt, (platform::Point{193.5, 112.5}));
+    EXPECT_EQ(marks[7].labelAt, (platform::Point{193.5, 160.5}));
 }
 
 TEST(TouchPointsLook, atTwoPixelsAPointTheMarksSitOnThePixelsNotOnWholePoints) {
