@@ -25,6 +25,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,17 @@ void stopOnSignals() {
     }
 }
 
+/// Whether this machine's process pid is stopped (by a signal or a debugger).
+bool stoppedProcess(long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // "pid (name) S …": the name may hold spaces and parentheses, the state follows the last ')'.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size()) return false;
+    const char state = text[close + 2];
+    return state == 'T' || state == 't';
+}
+
 /// This run's command-line choices over a profile.
 zembrin::Profiles overrides(const zembrin::app::Options& options) {
     zembrin::Profiles profiles;
@@ -136,7 +149,7 @@ int main(int argc, char** argv) {
     qtplatform::ProfileFolder profileFolder;
     if (options.profile && *options.profile != Profiles::builtInName && !profileFolder.stamp(*options.profile)) {
         std::string names;
-        for (const auto& name : profileFolder.names()) names += " " + name;
+        for (const auto& name : Profiles::choosable(profileFolder)) names += " " + name;
         std::fprintf(stderr, "zembrin: there is no profile %s: %s does not exist. Profiles:%s%s\n",
                      options.profile->c_str(), profileFolder.pathOf(*options.profile).c_str(),
                      names.empty() ? " none yet; --dump-profile prints one to start from" : names.c_str(),
@@ -188,9 +201,22 @@ int main(int argc, char** argv) {
         case x11::Instance::Claim::shown:
             std::printf("Zembrin is already running on this display; it shows its window now.\n");
             return 0;
-        case x11::Instance::Claim::noAnswer:
-            std::printf("Zembrin is already running on this display, but it does not answer (stopped?).\n");
-            return 0;
+        case x11::Instance::Claim::noAnswer: {
+            // Not running in any useful sense: say so, and how to go on.
+            const auto pid = instance.otherPid();
+            if (!pid) {
+                std::fprintf(stderr,
+                             "Zembrin: another copy holds this display but does not answer (stopped?). Continue it "
+                             "(fg, or kill -CONT) or end it, then start Zembrin again.\n");
+                return 1;
+            }
+            const char* state = stoppedProcess(*pid) ? "stopped" : "not answering";
+            std::fprintf(stderr,
+                         "Zembrin: another copy (process %ld) holds this display but is %s. Continue it (kill -CONT "
+                         "%ld) or end it (kill %ld), then start Zembrin again.\n",
+                         *pid, state, *pid, *pid);
+            return 1;
+        }
     }
     // A finger left down on the XTest pointer (a run killed together with its guardian, another
     // program's XTest press) would take this run's first press for its lift: it goes up now.

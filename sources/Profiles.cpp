@@ -400,13 +400,20 @@ void Profiles::use(const AppProfile& profile, const std::string& name) {
     settings.profile = withOverrides(profile);
 }
 
-std::vector<std::string> Profiles::available() {
+std::vector<std::string> Profiles::choosable(platform::ProfileFiles& files) {
     std::vector<std::string> names;
-    if (auto* files = os().profileFiles)
-        for (auto& name : files->names())
-            if (name != builtInName && ProfileFile::isName(name)) names.push_back(std::move(name));
+    for (auto& name : files.names())
+        if (name != builtInName && ProfileFile::isName(name)) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
-    names.insert(names.begin(), std::string(builtInName));
+    return names;
+}
+
+std::vector<std::string> Profiles::available() {
+    std::vector<std::string> names{std::string(builtInName)};
+    if (auto* files = os().profileFiles) {
+        auto found = choosable(*files);
+        names.insert(names.end(), found.begin(), found.end());
+    }
     return names;
 }
 

@@ -89,6 +89,8 @@ public:
     const std::string& inUse() const { return inUse_; }
     /// What the picker offers: the built-in profile, then the files' names in byte order.
     std::vector<std::string> available();
+    /// The profile files in the folder that can be chosen by name, sorted (the built-in one not among them).
+    static std::vector<std::string> choosable(platform::ProfileFiles& files);
     /// The given profile with this run's command-line choices over it.
     AppProfile withOverrides(AppProfile profile) const;
     /// The stored choice ("" when none or unreadable).

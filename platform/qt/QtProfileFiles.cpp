@@ -25,7 +25,8 @@ std::string ProfileFolder::pathOf(const std::string& name) {
 std::vector<std::string> ProfileFolder::names() {
     std::vector<std::string> names;
     const QString ending = extension;
-    for (const QString& file : QDir(folder_).entryList({"*" + ending}, QDir::Files | QDir::System))
+    // Regular files only (links to them too): a pipe or a device of that name cannot be a profile.
+    for (const QString& file : QDir(folder_).entryList({"*" + ending}, QDir::Files))
         names.push_back(file.chopped(ending.size()).toStdString());
     return names;
 }

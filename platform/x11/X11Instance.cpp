@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -14,12 +15,17 @@ Instance::Instance(Connection& connection)
       // connect to the display could already type into every window: the only request answered,
       // "show yourself", gives such a client nothing more.
       selection_(connection.atom("_ZEMBRIN_RUNNING")),
-      show_(connection.atom("_ZEMBRIN_SHOW")) {
+      show_(connection.atom("_ZEMBRIN_SHOW")),
+      pid_(connection.atom("_ZEMBRIN_PID")) {
     connection_.addListener([this](XEvent& event) { onEvent(event); });
 }
 
 Instance::Claim Instance::claim() {
     const Window own = connection_.ownWindow();
+    // A later start that gets no answer names this process, so the user can tell which to continue or end.
+    const long pid = getpid();
+    XChangeProperty(display_, own, pid_, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid),
+                    1);
     const Time now = connection_.serverTime();
     // Asking and taking in one step: two copies started together cannot both find it free.
     XGrabServer(display_);
@@ -29,8 +35,10 @@ Instance::Claim Instance::claim() {
     XSync(display_, False);
     if (owner == None) {
         owner_ = XGetSelectionOwner(display_, selection_) == own;
+        if (!owner_) other_ = XGetSelectionOwner(display_, selection_);
         return owner_ ? Claim::first : Claim::noAnswer;
     }
+    other_ = owner;
 
     const Atom answer = connection_.atom("_ZEMBRIN_SHOWN");
     XConvertSelection(display_, selection_, show_, answer, own, now);
@@ -44,6 +52,23 @@ Instance::Claim Instance::claim() {
         poll(&socket, 1, 20);
     }
     return Claim::noAnswer;
+}
+
+std::optional<long> Instance::otherPid() {
+    if (other_ == None) return std::nullopt;
+    std::optional<long> pid;
+    connection_.check([&] {  // the other copy may have ended meanwhile: its window is gone then
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, other_, pid_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            type == XA_CARDINAL && format == 32 && count == 1)
+            pid = *reinterpret_cast<const long*>(data);
+        if (data) XFree(data);
+    });
+    return pid;
 }
 
 void Instance::onShowRequest(std::function<void()> handler) {

@@ -6,6 +6,7 @@
 #include "platform/x11/X11Connection.h"  // Qt's headers before Xlib's macros
 
 #include <functional>
+#include <optional>
 
 namespace x11 {
 
@@ -23,6 +24,8 @@ public:
     /// Runs, on the main thread, each time a later start asks this copy to show itself (at once
     /// when one asked before the handler was set).
     void onShowRequest(std::function<void()> handler);
+    /// After a claim that found another copy: its process id, as that copy wrote it, if any.
+    std::optional<long> otherPid();
     /// Lets go of the display (the program is ending), so that a new start is not sent to this copy.
     void release();
 
@@ -33,6 +36,8 @@ private:
     Display* display_;
     Atom selection_;
     Atom show_;
+    Atom pid_;
+    Window other_ = None;  // the copy that had the display when this one claimed it
     bool owner_ = false;
     bool asked_ = false;  // asked before a handler was set
     std::function<void()> showHandler_;

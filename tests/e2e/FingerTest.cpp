@@ -234,7 +234,7 @@ TEST_F(Finger, ASecondStartLeavesTheRunningCopysHoldAloneAndNoGuardianBehind) {
     ASSERT_NO_FATAL_FAILURE(holdUntilTwice());
     const size_t lines = phone->states().size();
     // Stopped, the running copy neither answers nor ends its hold: the second start gives up after
-    // its wait and ends, the finger still down.
+    // its wait and ends, the finger still down. It failed to run and says so, naming the copy to continue.
     kill(zembrin->pid(), SIGSTOP);
     e2e::Zembrin second({"--mirror", "zembrin-phone"});
     const auto ended = second.waitExit(10);
@@ -242,8 +242,12 @@ TEST_F(Finger, ASecondStartLeavesTheRunningCopysHoldAloneAndNoGuardianBehind) {
     EXPECT_TRUE(e2e::xtestButtonDown(input.display(), 1)) << "the running copy's finger was lifted";
     EXPECT_THAT(guardiansOf(second.configDirectory()), ::testing::IsEmpty());
     kill(zembrin->pid(), SIGCONT);
-    EXPECT_EQ(ended, 0) << second.output();
-    EXPECT_THAT(second.output(), ::testing::HasSubstr("already running"));
+    EXPECT_EQ(ended, 1) << second.output();
+    const std::string pid = std::to_string(zembrin->pid());
+    EXPECT_THAT(second.output(), ::testing::HasSubstr("another copy (process " + pid +
+                                                      ") holds this display but is "
+                                                      "stopped. Continue it (kill -CONT " +
+                                                      pid + ")"));
     EXPECT_EQ(phone->states().size(), lines) << show(phone->states());
 
     input.key("Right", false);

@@ -322,7 +322,10 @@ TEST_F(ProfilesTest, ThePickerOffersTheFilesAndStoresTheChoice) {
     desk.writeProfileFile("pixel7", "name = Pixel\n");
     desk.writeProfileFile("builtin", "name = never offered\n");
     desk.writeProfileFile(".hidden", "name = not a name\n");
+    desk.writeProfileFile("with space", "name = not a name either\n");
     Profiles::shared().start();
+    // What --profile's "there is no profile" message lists too.
+    EXPECT_EQ(Profiles::choosable(*os().profileFiles), (std::vector<std::string>{"pixel7", "tablet"}));
 
     auto picker = [] {
         for (auto& item : MenuContent::build())

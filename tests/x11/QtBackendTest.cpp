@@ -15,6 +15,8 @@
 
 #include "platform/qt/LogicLock.h"
 #include "platform/qt/QtDefaults.h"
+
+#include <sys/stat.h>
 #include "platform/qt/QtDisplays.h"
 #include "platform/qt/QtMainLoop.h"
 #include "platform/qt/QtProfileFiles.h"
@@ -350,6 +352,7 @@ TEST(QtProfileFolder, ListsStampsAndReadsFilesAndSaysWhyOneCannotBeRead) {
     };
     put("mine.conf", "barY = 0.8\n");
     put("notes.txt", "not a profile");
+    ASSERT_EQ(mkfifo(dir.filePath("profiles/pipe.conf").toLocal8Bit().constData(), 0600), 0);
     auto names = folder.names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"mine"}));
