@@ -82,6 +82,13 @@ void InputThread::run() {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+#ifndef NDEBUG
+    // Qt allows widgets on the GUI thread only; one reached from another thread can crash at any time.
+    // Windows the logic drives go through ui/GuiThread.h; this makes any other way fail loudly in tests.
+    if (receiver->isWidgetType() && QThread::currentThread() != thread())
+        qFatal("Zembrin: a %s widget got a %d event off the GUI thread", receiver->metaObject()->className(),
+               int(event->type()));
+#endif
     const int64_t start = trace::on() ? trace::nowNanos() : 0;
     const int type = event->type();
     const char* name = start ? receiver->metaObject()->className() : "";  // the receiver may be gone afterwards

@@ -5,13 +5,11 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
-#include <QThread>
 #include <cmath>
 
 #include "ConsoleView.h"
 #include "VisualEffectBackground.h"
 #include "X11Desktop.h"
-#include "platform/qt/LogicLock.h"
 
 namespace zembrin::ui {
 
@@ -43,12 +41,9 @@ ConsolePanel::ConsolePanel(platform::Rect contentRect, ConsoleView* content)
     content_->setBackdropMode(VisualEffectBackground::modeFor(this));
     setGeometry(toQt(contentRect));
     X11Desktop::stayAbove(this);
-    fitting_ = fittingSize();
     // Painting reads only the views' own state, never the logic's: it runs without the logic lock.
     setProperty("paintsWithoutLogic", true);
 }
-
-bool ConsolePanel::onGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 QRect ConsolePanel::toQt(platform::Rect frame) {
     QRect primary;
@@ -72,10 +67,6 @@ platform::Rect ConsolePanel::fromQt(const QRect& rect) {
 
 void ConsolePanel::setFrame(platform::Rect frame, bool display) {
     frame_ = frame;
-    qtplatform::onThreadOf(this, [this, frame, display] { applyFrame(frame, display); });
-}
-
-void ConsolePanel::applyFrame(platform::Rect frame, bool display) {
     setGeometry(toQt(frame));
     // A hidden widget gets its resize event only when shown; the content must
     // take the new size now, so a grab or a fitting-size check sees it.
@@ -88,30 +79,17 @@ void ConsolePanel::applyFrame(platform::Rect frame, bool display) {
 void ConsolePanel::orderFrontRegardless() {
     // Shown without activation (WA_ShowWithoutActivating), then raised above
     // whatever came up since, which needs no focus either.
-    shown_ = true;
-    qtplatform::onThreadOf(this, [this] {
-        show();
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
-    });
+    show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
 }
 
-void ConsolePanel::orderOut() {
-    shown_ = false;
-    qtplatform::onThreadOf(this, [this] { hide(); });
-}
+void ConsolePanel::orderOut() { hide(); }
 
-bool ConsolePanel::isVisible() { return onGuiThread() ? QWidget::isVisible() : shown_; }
+bool ConsolePanel::isVisible() { return QWidget::isVisible(); }
 
 platform::Size ConsolePanel::fittingSize() {
-    if (!onGuiThread()) {
-        // The content's size as last measured; measured again for the next placement.
-        QMetaObject::invokeMethod(
-            this, [this] { fittingSize(); }, Qt::QueuedConnection);
-        return fitting_;
-    }
-    QSize size = content_->sizeHint();
-    fitting_ = {static_cast<double>(size.width()), static_cast<double>(size.height())};
-    return fitting_;
+    const QSize size = content_->sizeHint();
+    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
 }
 
 void ConsolePanel::resizeEvent(QResizeEvent* event) {

@@ -3,9 +3,7 @@
 // so the mirroring window stays frontmost when the panel shows or is clicked.
 // The user cannot move it; placement alone does. Frames cross this class's edge
 // in screen coordinates (origin bottom-left of the primary display, y up).
-// The logic may call it from the input thread: the window is then changed on
-// the GUI thread, and the frame, visibility and fitting size it reads are the
-// panel's own record of them.
+// Used on the GUI thread only; the logic reaches it through a GuiPanel.
 #pragma once
 
 #include <QWidget>
@@ -42,13 +40,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static bool onGuiThread();
-    void applyFrame(platform::Rect frame, bool display);
-
     ConsoleView* content_;
     platform::Rect frame_;
-    bool shown_ = false;
-    platform::Size fitting_;
 };
 
 }  // namespace zembrin::ui

@@ -7,13 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QThread>
 #include <algorithm>
 
 #include "GlyphPainter.h"
 #include "Style.h"
 #include "Symbols.h"
-#include "platform/qt/LogicLock.h"
 
 namespace zembrin::ui {
 
@@ -73,19 +71,11 @@ void OnboardingWindow::finishAnimations() {
     }
 }
 
-// The logic may call these from the input thread: the window changes on the GUI thread.
+void OnboardingWindow::close() { hide(); }
 
-void OnboardingWindow::close() {
-    shown_ = false;
-    qtplatform::onThreadOf(this, [this] { hide(); });
-}
-
-bool OnboardingWindow::isVisible() { return QThread::currentThread() == thread() ? QWidget::isVisible() : shown_; }
+bool OnboardingWindow::isVisible() { return QWidget::isVisible(); }
 
 void OnboardingWindow::center() {
-    if (QThread::currentThread() != thread())
-        return void(QMetaObject::invokeMethod(
-            this, [this] { center(); }, Qt::QueuedConnection));
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect area = screen->availableGeometry();
@@ -96,12 +86,9 @@ void OnboardingWindow::center() {
 }
 
 void OnboardingWindow::makeKeyAndOrderFront() {
-    shown_ = true;
-    qtplatform::onThreadOf(this, [this] {
-        show();
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
-        activateWindow();
-    });
+    show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
+    activateWindow();
 }
 
 OnboardingWindow::Layout OnboardingWindow::layout() const {
@@ -243,14 +230,8 @@ void OnboardingWindow::paintPicture(QPainter& painter, const QRectF& band) const
     }
 }
 
-void OnboardingWindow::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    shown_ = false;
-}
-
 void OnboardingWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    shown_ = true;
     if (!appeared_) {
         appeared_ = true;
         if (onAppear_) onAppear_();

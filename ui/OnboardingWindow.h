@@ -71,7 +71,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -89,7 +88,6 @@ private:
     std::array<Tween*, 3> markFill_{};
     bool appeared_ = false;
     bool buttonDown_ = false;
-    bool shown_ = false;  // for the logic on the input thread, which must not ask the widget
 };
 
 }  // namespace zembrin::ui

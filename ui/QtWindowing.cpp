@@ -6,6 +6,7 @@
 #include "Console.h"
 #include "ConsolePanel.h"
 #include "ConsoleView.h"
+#include "GuiThread.h"
 #include "Mirror.h"
 #include "Onboarding.h"
 #include "OnboardingWindow.h"
@@ -14,42 +15,47 @@
 
 namespace zembrin::ui {
 
+// Each window is made, changed and deleted on the GUI thread, whichever thread the logic asks from.
+
 std::unique_ptr<platform::PanelWindow> QtWindowing::createConsolePanel(platform::Rect contentRect) {
-    return std::make_unique<ConsolePanel>(contentRect, new ConsoleView());
+    return std::make_unique<GuiPanel<ConsolePanel>>(
+        contentRect, [contentRect] { return new ConsolePanel(contentRect, new ConsoleView()); });
 }
 
 std::unique_ptr<platform::PanelWindow> QtWindowing::createTouchOverlay(platform::Rect contentRect) {
-    return std::make_unique<TouchOverlay>(contentRect);
+    return std::make_unique<GuiPanel<TouchOverlay>>(contentRect,
+                                                    [contentRect] { return new TouchOverlay(contentRect); });
 }
 
 std::unique_ptr<platform::OnboardingWindow> QtWindowing::createOnboardingWindow(platform::Rect contentRect,
                                                                                 const std::string& title,
                                                                                 std::function<void()> onAppear) {
-    // The step is read from the controller's view state when drawing, so the
-    // window never holds on to it.
-    OnboardingWindow::Source source{
-        [] {
-            auto* view = OnboardingController::shared().view();
-            return view ? view->step() : 0;
-        },
-        [] {
-            if (auto* view = OnboardingController::shared().view()) view->pressButton();
-        },
-        [] { return MirrorState::shared().notInstalled.get(); },
-    };
-    auto window = std::make_unique<OnboardingWindow>(contentRect, title, std::move(onAppear), std::move(source));
-    window->observe(*ConsoleController::shared().model);
-    window->observe(MirrorState::shared());
-    window->observe(Settings::shared());
-    if (auto* view = OnboardingController::shared().view()) {
-        window->observe(*view);
-    } else {
-        OnboardingWindow* raw = window.get();
-        QObject::connect(raw, &OnboardingWindow::appeared, raw, [raw] {
-            if (auto* view = OnboardingController::shared().view()) raw->observe(*view);
-        });
-    }
-    return window;
+    return std::make_unique<GuiOnboarding<OnboardingWindow>>([contentRect, title, onAppear] {
+        // The step is read from the controller's view state when drawing, so the
+        // window never holds on to it.
+        OnboardingWindow::Source source{
+            [] {
+                auto* view = OnboardingController::shared().view();
+                return view ? view->step() : 0;
+            },
+            [] {
+                if (auto* view = OnboardingController::shared().view()) view->pressButton();
+            },
+            [] { return MirrorState::shared().notInstalled.get(); },
+        };
+        auto* window = new OnboardingWindow(contentRect, title, onAppear, std::move(source));
+        window->observe(*ConsoleController::shared().model);
+        window->observe(MirrorState::shared());
+        window->observe(Settings::shared());
+        if (auto* view = OnboardingController::shared().view()) {
+            window->observe(*view);
+        } else {
+            QObject::connect(window, &OnboardingWindow::appeared, window, [window] {
+                if (auto* view = OnboardingController::shared().view()) window->observe(*view);
+            });
+        }
+        return window;
+    });
 }
 
 void QtWindowing::activateApplication() {

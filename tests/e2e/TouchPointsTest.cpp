@@ -4,6 +4,8 @@
 // profile edited on disk moves the marks and the next gesture.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -239,6 +241,36 @@ TEST(ProfileCommandLine, DumpPrintsTheProfileInUseAndAMissingProfileIsRefused) {
     EXPECT_NE(out.find("no profile gone"), std::string::npos) << out;
     EXPECT_NE(out.find("Profiles: mine"), std::string::npos) << "the profiles there are are named";
     std::filesystem::remove_all(config);
+}
+
+// The mirroring window appears after Zembrin: the overlay is then made by the logic on the input
+// thread's watch, yet its widget must live on the GUI thread (this build fails loudly otherwise), and
+// it follows the window's moves from there.
+class TouchPointsLater : public TouchPoints {
+protected:
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_TRUE(display);
+        zembrin = std::make_unique<e2e::Zembrin>(
+            std::vector<std::string>{"--profile", "mine", "--show-points"}, std::vector<std::string>{},
+            std::vector<std::pair<std::string, std::string>>{{"zembrin/profiles/mine.conf", profileText}});
+        ASSERT_TRUE(zembrin->waitReady(input)) << zembrin->output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // running, with no mirroring window yet
+        target = std::make_unique<e2e::Target>("zembrin-target", 400, 40, 360, 720);
+        ASSERT_TRUE(input.activate(target->window()));
+        ASSERT_TRUE(zembrin->waitClaiming(input, true)) << zembrin->output();
+        target->geometry(frame.x, frame.y, frame.width, frame.height);
+    }
+};
+
+TEST_F(TouchPointsLater, AMirrorOpenedAfterZembrinGetsItsMarksFromTheGuiThread) {
+    ASSERT_TRUE(overlay()) << "no overlay over the window";
+    for (const auto& [x, y, width, height] : {std::array{300, 60, 300, 600}, std::array{500, 30, 330, 660}}) {
+        target->moveResize(x, y, width, height);
+        target->geometry(frame.x, frame.y, frame.width, frame.height);
+        EXPECT_TRUE(overlay(2)) << "the overlay did not follow the window to " << x << "," << y;
+    }
+    EXPECT_FALSE(zembrin->waitExit(0.3)) << zembrin->output();
 }
 
 TEST_F(TouchPoints, AProfileEditedOnDiskMovesTheMarksAndTheNextGesture) {

@@ -8,6 +8,8 @@
 
 #include "ConsolePanel.h"
 #include "ConsoleView.h"
+#include "GuiThread.h"
+#include "OnboardingWindow.h"
 #include "PadView.h"
 #include "QtWindowing.h"
 #include "UiFixture.h"
@@ -18,7 +20,7 @@ namespace {
 class PanelTest : public UiTest {
 protected:
     std::unique_ptr<platform::PanelWindow> made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
-    ConsolePanel& panel = dynamic_cast<ConsolePanel&>(*made);
+    ConsolePanel& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
 };
 
 TEST_F(PanelTest, createdHiddenAtTheContentRectHostingTheSharedModel) {
@@ -71,19 +73,19 @@ TEST_F(PanelTest, fittingSizeFollowsTheContent) {
 }
 
 // The logic calls the panel from the input thread: the answers come at once
-// from the panel's own record, and the window changes on the GUI thread.
+// from the front's record, and the widget changes on the GUI thread.
 TEST_F(PanelTest, callsFromAnotherThreadAnswerAtOnceAndChangeTheWindowOnTheGuiThread) {
-    const platform::Size fitting = panel.fittingSize();
+    const platform::Size fitting = made->fittingSize();
     const platform::Rect frame{{514, 100}, {260, 262}};
     platform::Rect frameThere;
     platform::Size fittingThere;
     bool visibleThere = false;
     std::thread([&] {
-        panel.setFrame(frame, true);
-        panel.orderFrontRegardless();
-        frameThere = panel.frame();
-        visibleThere = panel.isVisible();
-        fittingThere = panel.fittingSize();
+        made->setFrame(frame, true);
+        made->orderFrontRegardless();
+        frameThere = made->frame();
+        visibleThere = made->isVisible();
+        fittingThere = made->fittingSize();
     }).join();
     EXPECT_EQ(frameThere, frame);
     EXPECT_TRUE(visibleThere);
@@ -96,13 +98,13 @@ TEST_F(PanelTest, callsFromAnotherThreadAnswerAtOnceAndChangeTheWindowOnTheGuiTh
     // The list opened meanwhile: the size read there is the one measured last, then the new one.
     ConsoleController::shared().model->showSystem = true;
     settle();
-    std::thread([&] { fittingThere = panel.fittingSize(); }).join();
+    std::thread([&] { fittingThere = made->fittingSize(); }).join();
     EXPECT_EQ(fittingThere, fitting);
     settle();
     std::thread([&] {
-        fittingThere = panel.fittingSize();
-        panel.orderOut();
-        visibleThere = panel.isVisible();
+        fittingThere = made->fittingSize();
+        made->orderOut();
+        visibleThere = made->isVisible();
     }).join();
     EXPECT_GT(fittingThere.height, fitting.height);
     EXPECT_FALSE(visibleThere);
@@ -113,7 +115,7 @@ TEST_F(PanelTest, callsFromAnotherThreadAnswerAtOnceAndChangeTheWindowOnTheGuiTh
 TEST_F(UiTest, onboardingWindowIsFixedTitledAndOnlyHidesWhenClosed) {
     int appeared = 0;
     auto window = QtWindowing().createOnboardingWindow({{0, 0}, {460, 340}}, "欢迎使用Zembrin", [&] { ++appeared; });
-    auto& widget = dynamic_cast<QWidget&>(*window);
+    QWidget& widget = *dynamic_cast<GuiOnboarding<OnboardingWindow>&>(*window).widget();
     EXPECT_EQ(widget.windowTitle(), QStringLiteral("欢迎使用Zembrin"));
     EXPECT_EQ(widget.size(), QSize(460, 340));
     EXPECT_EQ(widget.minimumSize(), widget.maximumSize());  // not resizable

@@ -11,6 +11,7 @@
 #include "ConsolePanel.h"
 #include "ConsoleView.h"
 #include "Context.h"
+#include "GuiThread.h"
 #include "KeyTap.h"
 #include "Mirror.h"
 #include "Onboarding.h"
@@ -57,7 +58,9 @@ TEST_F(WiringTest, consolePanelDocksBesideTheMirrorAndClicksReachTheRemote) {
     launchMirror({{100, 50}, {300, 400}});
     settle();
 
-    auto* panel = dynamic_cast<ConsolePanel*>(console.panel.get());
+    auto* front = dynamic_cast<GuiPanel<ConsolePanel>*>(console.panel.get());
+    ASSERT_NE(front, nullptr);
+    auto* panel = front->widget();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->isVisible());
     // Docked 14 points right of the mirror, bottoms level, sized to the card.
@@ -138,7 +141,9 @@ TEST_F(WiringTest, touchOverlayLiesOverThePictureTakesNoInputAndRedrawsWithThePr
     TouchPoints::shared().show(true);
     settle();
 
-    auto* overlay = dynamic_cast<TouchOverlay*>(TouchPoints::shared().overlay.get());
+    auto* front = dynamic_cast<GuiPanel<TouchOverlay>*>(TouchPoints::shared().overlay.get());
+    ASSERT_NE(front, nullptr);
+    auto* overlay = front->widget();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->geometry(), QRect(screen.left() + 120, screen.top() + 50, 300, 600));

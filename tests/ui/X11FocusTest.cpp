@@ -15,8 +15,10 @@
 
 #include "ConsolePanel.h"
 #include "ConsoleView.h"
+#include "GuiThread.h"
 #include "PadView.h"
 #include "QtWindowing.h"
+#include "TouchOverlay.h"
 #include "UiFixture.h"
 #include "VisualEffectBackground.h"
 
@@ -99,7 +101,7 @@ TEST_F(X11Focus, panelShowsAndTakesClicksWithoutTakingTheFocus) {
         << "the window manager did not focus the target";
 
     auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
-    auto& panel = dynamic_cast<ConsolePanel&>(*made);
+    auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
     std::vector<PadKey> performed;
     panel.content()->setPerform([&](PadKey key) { performed.push_back(key); });
     platform::Size size = panel.fittingSize();
@@ -153,7 +155,7 @@ TEST_F(X11Focus, panelShowsAndTakesClicksWithoutTakingTheFocus) {
 // window goes to the very top too.
 TEST_F(X11Bare, panelStaysAboveAWindowRaisedOverIt) {
     auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
-    auto& panel = dynamic_cast<ConsolePanel&>(*made);
+    auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
     std::vector<PadKey> performed;
     panel.content()->setPerform([&](PadKey key) { performed.push_back(key); });
     QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -180,12 +182,12 @@ TEST_F(X11Bare, panelStaysAboveAWindowRaisedOverIt) {
 
 TEST_F(X11Bare, panelAndTouchPointsBothStayAboveAWindowRaisedOverThemAndThenKeepStill) {
     auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
-    auto& panel = dynamic_cast<ConsolePanel&>(*made);
+    auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     panel.setFrame({{414, double(screen.height()) - 500}, panel.fittingSize()}, true);
     // The overlay over the same place as the panel, so each lies right above the other at times.
     auto overlay = QtWindowing().createTouchOverlay({{300, double(screen.height()) - 760}, {600, 700}});
-    auto* overlayWidget = dynamic_cast<QWidget*>(overlay.get());
+    QWidget* overlayWidget = dynamic_cast<GuiPanel<TouchOverlay>&>(*overlay).widget();
     ASSERT_TRUE(overlayWidget);
     QWidget target;
     target.setGeometry(300, 60, 600, 700);
@@ -239,7 +241,7 @@ TEST_F(X11Focus, tooltipsShowOnHoverThoughThePanelIsNeverActive) {
     ASSERT_TRUE(waitFor([&] { return inputFocus() == static_cast<Window>(target.winId()); }));
 
     auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
-    auto& panel = dynamic_cast<ConsolePanel&>(*made);
+    auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     panel.setFrame({{500, double(screen.height()) - 500}, panel.fittingSize()}, true);
     panel.orderFrontRegardless();
@@ -273,14 +275,14 @@ TEST_F(X11Focus, theCompositorDrawsTheShadowWhereOneRuns) {
     XSync(dpy, False);
     {
         auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
-        auto& panel = dynamic_cast<ConsolePanel&>(*made);
+        auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
         EXPECT_EQ(VisualEffectBackground::modeFor(&panel), VisualEffectBackground::Mode::translucent);
         EXPECT_FALSE(panel.windowFlags() & Qt::NoDropShadowWindowHint);
     }
     XDestroyWindow(dpy, owner);
     XSync(dpy, False);
     auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
-    auto& panel = dynamic_cast<ConsolePanel&>(*made);
+    auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
     EXPECT_EQ(VisualEffectBackground::modeFor(&panel), VisualEffectBackground::Mode::opaque);
     EXPECT_TRUE(panel.windowFlags() & Qt::NoDropShadowWindowHint) << "nothing would draw it";
 }

@@ -1,0 +1,169 @@
+// Widgets live on the GUI thread; the logic drives its windows from the input
+// thread. So every window the logic holds is a front: it keeps a record of what
+// it was told, hands each change to its widget on the GUI thread in the order
+// told, and answers the logic's questions from the record. The widget is made
+// and deleted on the GUI thread too. This is the one place that crosses
+// between the threads for windows; the widgets themselves are plain widgets.
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/Platform.h"
+
+namespace zembrin::ui {
+
+/// Whether the caller runs on the GUI thread (the application object's).
+bool onGuiThread();
+
+/// Runs action on the GUI thread: at once when already there, else queued there after what was queued before.
+void onGui(std::function<void()> action);
+
+/// The widget behind a front, and whether it is on screen as far as anyone knows. Shared with the
+/// actions queued for it, so none of them outlives what it needs.
+template <class W>
+class GuiSide {
+public:
+    /// Makes the widget on the GUI thread (at once when called there).
+    explicit GuiSide(std::function<W*()> make) : state_(std::make_shared<State>()) {
+        onGui([state = state_, make = std::move(make)] {
+            if (state->gone) return;
+            state->widget = make();
+            state->watcher = std::make_unique<Watcher>(state);
+            state->widget->installEventFilter(state->watcher.get());
+            state->visible = state->widget->isVisible();
+        });
+    }
+    ~GuiSide() {
+        onGui([state = state_] {
+            state->gone = true;
+            delete state->widget.data();
+            state->watcher.reset();
+        });
+    }
+    GuiSide(const GuiSide&) = delete;
+    GuiSide& operator=(const GuiSide&) = delete;
+
+    /// Runs action with the widget on the GUI thread, in order; nothing if it is gone.
+    void run(std::function<void(W&)> action) {
+        onGui([state = state_, action = std::move(action)] {
+            if (state->widget) action(*state->widget);
+        });
+    }
+    /// The widget, when asked on the GUI thread once it is made; else nothing.
+    W* widget() const { return onGuiThread() ? state_->widget.data() : nullptr; }
+    /// On screen: as last asked for, until the widget itself shows or hides (the user may close it).
+    bool visible() const { return state_->visible; }
+    void setVisible(bool on) { state_->visible = on; }
+
+private:
+    struct State;
+    /// Follows the widget's own showing and hiding.
+    class Watcher : public QObject {
+    public:
+        explicit Watcher(const std::shared_ptr<State>& state) : state_(state) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (auto state = state_.lock()) {
+                if (event->type() == QEvent::Show) state->visible = true;
+                if (event->type() == QEvent::Hide) state->visible = false;
+            }
+            return false;
+        }
+
+    private:
+        std::weak_ptr<State> state_;
+    };
+    struct State {
+        QPointer<W> widget;
+        std::unique_ptr<Watcher> watcher;
+        std::atomic<bool> visible{false};
+        bool gone = false;
+    };
+    std::shared_ptr<State> state_;
+};
+
+/// A panel window (the console, the touch-point overlay) driven from any thread.
+template <class W>
+class GuiPanel final : public platform::PanelWindow {
+public:
+    GuiPanel(platform::Rect frame, std::function<W*()> make) : frame_(frame), side_(std::move(make)) { measure(); }
+
+    platform::Rect frame() override { return frame_; }
+    void setFrame(platform::Rect frame, bool display) override {
+        frame_ = frame;
+        side_.run([frame, display](W& w) { w.setFrame(frame, display); });
+        measure();
+    }
+    bool isVisible() override { return side_.visible(); }
+    void orderFrontRegardless() override {
+        side_.setVisible(true);
+        side_.run([](W& w) { w.orderFrontRegardless(); });
+    }
+    void orderOut() override {
+        side_.setVisible(false);
+        side_.run([](W& w) { w.orderOut(); });
+    }
+    /// Off the GUI thread: as last measured, and measured again for the next question.
+    platform::Size fittingSize() override {
+        if (W* w = side_.widget())
+            store(w->fittingSize());
+        else
+            measure();
+        std::lock_guard lock(*fittingMutex_);
+        return *fitting_;
+    }
+
+    /// The widget, on the GUI thread.
+    W* widget() const { return side_.widget(); }
+
+private:
+    void measure() {
+        side_.run([fitting = fitting_, mutex = fittingMutex_](W& w) {
+            const platform::Size size = w.fittingSize();
+            std::lock_guard lock(*mutex);
+            *fitting = size;
+        });
+    }
+    void store(platform::Size size) {
+        std::lock_guard lock(*fittingMutex_);
+        *fitting_ = size;
+    }
+
+    platform::Rect frame_;
+    std::shared_ptr<platform::Size> fitting_ = std::make_shared<platform::Size>();
+    std::shared_ptr<std::mutex> fittingMutex_ = std::make_shared<std::mutex>();
+    GuiSide<W> side_;
+};
+
+/// The onboarding window driven from any thread.
+template <class W>
+class GuiOnboarding final : public platform::OnboardingWindow {
+public:
+    explicit GuiOnboarding(std::function<W*()> make) : side_(std::move(make)) {}
+
+    void center() override {
+        side_.run([](W& w) { w.center(); });
+    }
+    void makeKeyAndOrderFront() override {
+        side_.setVisible(true);
+        side_.run([](W& w) { w.makeKeyAndOrderFront(); });
+    }
+    void close() override {
+        side_.setVisible(false);
+        side_.run([](W& w) { w.close(); });
+    }
+    bool isVisible() override { return side_.visible(); }
+
+    /// The widget, on the GUI thread.
+    W* widget() const { return side_.widget(); }
+
+private:
+    GuiSide<W> side_;
+};
+
+}  // namespace zembrin::ui
