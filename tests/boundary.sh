@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Fails when the portable core (sources/, platform/*.h|cpp, platform/sim/) includes a toolkit or OS header,
+# Fails when the portable core (core/, platform/*.h|cpp, platform/sim/) includes a toolkit or OS header,
 # or when the stand-in phone (phone/) reaches into Zembrin or its rules into Qt.
 set -u
 root=${1:-.}
 hits=$(grep -nE '^\s*#\s*include\s*[<"](Q[A-Za-z]*|X11/|xcb|Carbon|Cocoa|ApplicationServices|CoreGraphics|unistd\.h|sys/|windows\.h)' \
-  "$root"/sources/*.h "$root"/sources/*.cpp "$root"/platform/*.h "$root"/platform/*.cpp "$root"/platform/sim/* 2>/dev/null)
+  "$root"/core/*.h "$root"/core/*.cpp "$root"/platform/*.h "$root"/platform/*.cpp "$root"/platform/sim/* 2>/dev/null)
 if [ -n "$hits" ]; then
   echo "toolkit or OS headers in the portable core:"; echo "$hits"; exit 1
 fi
@@ -17,7 +17,7 @@ if [ -n "$hits" ]; then
   echo "the stand-in phone includes Zembrin's code:"; echo "$hits"; exit 1
 fi
 hits=$(grep -nE '^\s*#\s*include\s*[<"](Q[A-Za-z]*|X11/|xcb)' \
-  "$root"/phone/Screen.h "$root"/phone/Touch.* "$root"/phone/Feed.* "$root"/phone/Phone.* 2>/dev/null)
+  "$root"/phone/Screen.h "$root"/phone/Touch.* "$root"/phone/Feed.* "$root"/phone/Phone.* "$root"/phone/Link.* 2>/dev/null)
 if [ -n "$hits" ]; then
   echo "toolkit headers in the stand-in phone's rules:"; echo "$hits"; exit 1
 fi
