@@ -13,9 +13,9 @@
 namespace zembrin {
 
 /// The six pad keys, in ordinal order.
-enum class PadKey : uint8_t { up, down, left, right, play, clean };
+enum class PadKey : uint8_t { up, down, left, right, play, clearScreen };
 inline constexpr PadKey allPadKeys[] = {PadKey::up,    PadKey::down, PadKey::left,
-                                        PadKey::right, PadKey::play, PadKey::clean};
+                                        PadKey::right, PadKey::play, PadKey::clearScreen};
 
 class ConsoleModel : public ObservableObject, public std::enable_shared_from_this<ConsoleModel> {
 public:

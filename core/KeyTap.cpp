@@ -27,7 +27,7 @@ void Remote::perform(PadKey key) {
         case PadKey::left: actions.seek(-1); break;
         case PadKey::right: actions.seek(+1); break;
         case PadKey::play: actions.clickPlay(); break;
-        case PadKey::clean: actions.clickClean(); break;
+        case PadKey::clearScreen: actions.clickClean(); break;
     }
     // A swipe or click ends a press-and-hold first: the pad stops showing it, though → may still be down.
     if (held && !actions.holding && model.holding.get() == PadKey::right) model.holding = std::nullopt;
@@ -100,7 +100,7 @@ bool KeyTap::handle(uint32_t type, const platform::Event& event) {
             if (press) Remote::perform(PadKey::up);
             return true;
         case kc::f:
-            if (press) Remote::perform(PadKey::clean);
+            if (press) Remote::perform(PadKey::clearScreen);
             return true;
         case kc::space:
             if (press) Remote::perform(PadKey::play);

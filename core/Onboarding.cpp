@@ -9,7 +9,7 @@
 
 namespace zembrin {
 
-OnboardingView::OnboardingView() : trusted(*this, os().accessibility.isProcessTrusted()) {}
+OnboardingView::OnboardingView() : trusted(*this, os().accessibility.canPostInput()) {}
 
 int OnboardingView::step() const {
     if (!trusted) return 0;
@@ -24,7 +24,7 @@ void OnboardingView::onAppear() {
 }
 
 void OnboardingView::tick() {
-    bool granted = os().accessibility.isProcessTrusted();
+    bool granted = os().accessibility.canPostInput();
     // The tap can exist as soon as the permission does, without waiting for the watchdog.
     if (granted && !trusted) KeyTap::shared().start();
     trusted = granted;

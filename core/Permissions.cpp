@@ -16,7 +16,7 @@ void openMirroring() {
 
 void requestAccessibility() {
     // Both steps always: an already trusted program sees no prompt but still gets the settings page.
-    os().accessibility.isProcessTrustedWithOptions(true);
+    os().accessibility.canPostInputAsking(true);
     os().workspace.openURL(accessibilitySettingsURL);
 }
 

@@ -46,11 +46,12 @@ platform::DefaultsStore& registered(platform::DefaultsStore& store) {
 
 Published<bool> Settings::persisted(const char* key) {
     std::string name = key;
-    return Published<bool>(*this, ud.boolForKey(name), [this, name](const bool& value) { ud.setBool(value, name); });
+    return Published<bool>(*this, store.boolForKey(name),
+                           [this, name](const bool& value) { store.setBool(value, name); });
 }
 
 Settings::Settings()
-    : ud(registered(os().defaults)),
+    : store(registered(os().defaults)),
       enabled(persisted("enabled")),
       showConsole(persisted("showConsole")),
       dockLeft(persisted("dockLeft")),

@@ -226,10 +226,10 @@ using TypeId = int;
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
-    /// Whether this program has the accessibility permission.
-    virtual bool isProcessTrusted() = 0;
-    /// Same, optionally showing the system's permission prompt when untrusted.
-    virtual bool isProcessTrustedWithOptions(bool prompt) = 0;
+    /// Whether this program may post synthetic input (on X11: the XTest extension is present).
+    virtual bool canPostInput() = 0;
+    /// Same, first asking the desktop for the right where it has a prompt for it (X11 has none).
+    virtual bool canPostInputAsking(bool prompt) = 0;
     /// The element of a whole application.
     virtual AXElement createApplication(ProcessId pid) = 0;
     /// Copies an attribute: a status (0 success) and a value that may be empty even on success.

@@ -251,7 +251,7 @@ void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
     switch (pressed) {
         case Control::toggle: settings_->enabled = !settings_->enabled.get(); break;
         case Control::clean:
-            if (perform_) perform_(PadKey::clean);
+            if (perform_) perform_(PadKey::clearScreen);
             break;
         case Control::list: model_->showSystem = !model_->showSystem.get(); break;
         case Control::none: break;

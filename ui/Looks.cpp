@@ -51,7 +51,7 @@ ConsoleLook consoleLook(const ConsoleModel& model, const Settings& settings) {
     look.padOpacity = look.switchOn ? 1 : 0.35;
     look.padTakesMouse = look.switchOn;
     look.appName = "· " + settings.profile.name;
-    look.cleanTone = model.isLit(PadKey::clean) ? Tone::primary : Tone::secondary;
+    look.cleanTone = model.isLit(PadKey::clearScreen) ? Tone::primary : Tone::secondary;
     look.showListButton = settings.showSystemKeys.get();
     look.listButtonFill = model.showSystem.get() ? 0.2 : 0.07;
     look.showList = settings.showSystemKeys.get() && model.showSystem.get();

@@ -237,7 +237,7 @@ WindowDictionary SimDesktop::windowEntry(ProcessId pid, int64_t layer, Rect boun
 
 // ---------------------------------------------------------- accessibility
 
-bool SimDesktop::isProcessTrustedWithOptions(bool prompt) {
+bool SimDesktop::canPostInputAsking(bool prompt) {
     if (prompt && !trusted_) ++prompts_;
     return trusted_;
 }

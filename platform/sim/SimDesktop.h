@@ -238,8 +238,8 @@ public:
     void openApplication(const std::string& url) override;
     bool openURL(const std::string& url) override;
 
-    bool isProcessTrusted() override { return trusted_; }
-    bool isProcessTrustedWithOptions(bool prompt) override;
+    bool canPostInput() override { return trusted_; }
+    bool canPostInputAsking(bool prompt) override;
     platform::AXElement createApplication(ProcessId pid) override { return {pid, 0}; }
     platform::AXError copyAttributeValue(const platform::AXElement& element, std::string_view attribute,
                                          std::optional<platform::AXValue>& value) override;

@@ -50,8 +50,8 @@ public:
     bool openURL(const std::string& url) override;
 
     // Accessibility
-    bool isProcessTrusted() override { return connection_.hasXTest(); }
-    bool isProcessTrustedWithOptions(bool) override { return connection_.hasXTest(); }
+    bool canPostInput() override { return connection_.hasXTest(); }
+    bool canPostInputAsking(bool) override { return connection_.hasXTest(); }
     platform::AXElement createApplication(platform::ProcessId pid) override { return {pid, 0}; }
     platform::AXError copyAttributeValue(const platform::AXElement& element, std::string_view attribute,
                                          std::optional<platform::AXValue>& value) override;

@@ -90,7 +90,7 @@ TEST_F(ConsoleModelTest, AHeldKeyKeepsTheConsoleActive) {
 }
 
 TEST_F(ConsoleModelTest, HoveringKeepsItActiveAndLeavingRestartsTheDelay) {
-    model().tap(PadKey::clean);
+    model().tap(PadKey::clearScreen);
     desk.advanceTo(1);
     model().hover(true);
     EXPECT_EQ(at(4.5), (Snapshot{none, none, none, true}));
@@ -124,9 +124,9 @@ TEST_F(ConsoleModelTest, ReleasingAKeyThatOnlyGlowsChangesNothing) {
 TEST_F(ConsoleModelTest, IsLitChecksPressHoldAndGlow) {
     model().pressed = PadKey::up;
     model().holding = PadKey::left;
-    model().flash = PadKey::clean;
+    model().flash = PadKey::clearScreen;
     for (PadKey key : allPadKeys)
-        EXPECT_EQ(model().isLit(key), key == PadKey::up || key == PadKey::left || key == PadKey::clean);
+        EXPECT_EQ(model().isLit(key), key == PadKey::up || key == PadKey::left || key == PadKey::clearScreen);
 }
 
 TEST_F(ConsoleModelTest, DelayedActionsDoNothingOnceTheModelIsGone) {

@@ -131,7 +131,7 @@ TEST_F(KeyTapTest, EachPadKeyOnTheKeyboard) {
     };
     for (const Case& c :
          {Case{kc::up, "0.00 swipe- ", PadKey::up, 0}, Case{kc::down, "0.00 swipe+ ", PadKey::down, 1},
-          Case{kc::space, "0.00 click ", PadKey::play, 0}, Case{kc::f, "0.00 click ", PadKey::clean, 0}}) {
+          Case{kc::space, "0.00 click ", PadKey::play, 0}, Case{kc::f, "0.00 click ", PadKey::clearScreen, 0}}) {
         restart();
         startProgram();
         desk.clearRecords();

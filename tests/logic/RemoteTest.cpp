@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Remote, RemoteTest,
                                            RemoteCase{"left", PadKey::left, 16, 0, {300, 750.8}, {-46.316, 0}},
                                            RemoteCase{"right", PadKey::right, 16, 0, {300, 750.8}, {46.316, 0}},
                                            RemoteCase{"play", PadKey::play, 4, 0, {300, 410}, {0, 0}},
-                                           RemoteCase{"clean", PadKey::clean, 4, 0, {444.8, 779.6}, {0, 0}}),
+                                           RemoteCase{"clean", PadKey::clearScreen, 4, 0, {444.8, 779.6}, {0, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZembrinTest, RemoteDownCountsEvenWhenTheSwipeIsRefused) {

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Up and down never ring, however long they are held.
         PadCase{"upHeld", {{0, press(PadKey::up)}}, {{0, "up:lit 上一集*"}, {2.0, "up:lit 上一集*"}}},
         // Clear screen has no element on the pad.
-        PadCase{"cleanTapped", {{0, tap(PadKey::clean)}}, {{0, ""}, {0.3, ""}}},
+        PadCase{"cleanTapped", {{0, tap(PadKey::clearScreen)}}, {{0, ""}, {0.3, ""}}},
         // A tap of another key takes over the press; the first key never glows.
         PadCase{"upThenDown",
                 {{0, tap(PadKey::up)}, {0.05, tap(PadKey::down)}},
@@ -192,7 +192,7 @@ TEST_F(LooksTest, listFollowsBothSwitches) {
 }
 
 TEST_F(LooksTest, cleanButtonGlowsWithTheKey) {
-    model->tap(PadKey::clean);
+    model->tap(PadKey::clearScreen);
     EXPECT_EQ(consoleLook(*model, Settings::shared()).cleanTone, Tone::primary);
     desk.advanceTo(0.71);
     EXPECT_EQ(consoleLook(*model, Settings::shared()).cleanTone, Tone::primary);

@@ -221,7 +221,7 @@ TEST_F(ConsoleViewTest, padIgnoresTheMouseWhileInterceptionIsOffButTheCardStaysU
     click(padPoint(PadKey::play));
     EXPECT_TRUE(performed.empty());
     click(view.layout().clean.center());
-    EXPECT_EQ(performed, std::vector<PadKey>{PadKey::clean});
+    EXPECT_EQ(performed, std::vector<PadKey>{PadKey::clearScreen});
     click(view.layout().listButton.center());
     EXPECT_TRUE(model->showSystem.get());
 }
