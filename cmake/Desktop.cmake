@@ -21,7 +21,8 @@ file(GLOB ZEMBRIN_UI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/*.cpp ${
 if(ZEMBRIN_UI_SOURCES)
   add_library(zembrin_ui STATIC ${ZEMBRIN_UI_SOURCES})
   set_target_properties(zembrin_ui PROPERTIES AUTOMOC ON)
-  target_link_libraries(zembrin_ui PUBLIC zembrin_logic Qt6::Widgets X11::X11 X11::Xext)
+  # The views ask the X11 desktop for shapes, stacking and the tray's colours (platform/x11/X11Desktop.h).
+  target_link_libraries(zembrin_ui PUBLIC zembrin_logic zembrin_backends Qt6::Widgets X11::X11 X11::Xext)
 endif()
 
 file(GLOB ZEMBRIN_APP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/*.cpp ${PROJECT_SOURCE_DIR}/app/*.h)

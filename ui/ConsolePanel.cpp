@@ -9,7 +9,7 @@
 
 #include "ConsoleView.h"
 #include "VisualEffectBackground.h"
-#include "X11Desktop.h"
+#include "platform/x11/X11Desktop.h"
 
 namespace zembrin::ui {
 
@@ -17,12 +17,12 @@ Qt::WindowFlags ConsolePanel::panelFlags() {
     Qt::WindowFlags flags =
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
     // A compositor draws the panel's shadow; where none runs, nothing could.
-    if (!X11Desktop::compositing()) flags |= Qt::NoDropShadowWindowHint;
+    if (!x11::Desktop::compositing()) flags |= Qt::NoDropShadowWindowHint;
     // On X11 the panel bypasses the window manager: it is then on every
     // workspace, in no taskbar or window cycle, immovable by the user, and a click
     // on it never hands it the focus. A Tool window under a manager could still
     // be focused, dragged or left on one workspace, depending on the manager.
-    if (X11Desktop::active()) flags |= Qt::X11BypassWindowManagerHint;
+    if (x11::Desktop::active()) flags |= Qt::X11BypassWindowManagerHint;
     return flags;
 }
 
@@ -40,7 +40,7 @@ ConsolePanel::ConsolePanel(platform::Rect contentRect, ConsoleView* content)
     content_->setFocusPolicy(Qt::NoFocus);
     content_->setBackdropMode(VisualEffectBackground::modeFor(this));
     setGeometry(toQt(contentRect));
-    X11Desktop::stayAbove(this);
+    x11::Desktop::stayAbove(this);
     // Painting reads only the views' own state, never the logic's: it runs without the logic lock.
     setProperty("paintsWithoutLogic", true);
 }

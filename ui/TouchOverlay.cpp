@@ -10,7 +10,7 @@
 #include "Settings.h"
 #include "Style.h"
 #include "TouchPoints.h"
-#include "X11Desktop.h"
+#include "platform/x11/X11Desktop.h"
 
 namespace zembrin::ui {
 
@@ -112,11 +112,11 @@ TouchOverlay::TouchOverlay(platform::Rect contentRect)
     setAttribute(Qt::WA_QuitOnClose, false);
     // Where a compositor runs, the marks' soft edges and the labels' backing blend
     // with the picture; elsewhere the shape alone keeps the picture visible.
-    if (X11Desktop::compositing()) setAttribute(Qt::WA_TranslucentBackground);
+    if (x11::Desktop::compositing()) setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Zembrin touch points"));
     setGeometry(ConsolePanel::toQt(contentRect));
-    X11Desktop::stayAbove(this);  // over the mirroring window, also after a click raises it
+    x11::Desktop::stayAbove(this);  // over the mirroring window, also after a click raises it
     scheduler_.observe(Settings::shared());
     scheduler_.observe(TouchPoints::shared());
     refresh();
@@ -130,7 +130,7 @@ void TouchOverlay::setFrame(platform::Rect frame, bool display) {
 
 void TouchOverlay::orderFrontRegardless() {
     show();
-    X11Desktop::passInput(this);
+    x11::Desktop::passInput(this);
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
 }
 
@@ -173,7 +173,7 @@ void TouchOverlay::reshape() {
     // Half-covered edge pixels are left out: without a compositor they would show the window's own colour.
     const QBitmap shape = QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither));
     setMask(shape);
-    X11Desktop::passInput(this);
+    x11::Desktop::passInput(this);
 }
 
 void TouchOverlay::paintEvent(QPaintEvent*) {

@@ -1,7 +1,7 @@
 #include "ui/Tray.h"
 
+#include "platform/x11/X11Desktop.h"
 #include "ui/GlyphPainter.h"
-#include "ui/X11Desktop.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -37,7 +37,7 @@ Tray::Tray() {
     rebuild();
     icon_.show();
     // After showing: Qt selects its own events on the tray as the icon docks.
-    X11Desktop::watchTray(this, [this] { repaintIcon(); });
+    x11::Desktop::watchTray(this, [this] { repaintIcon(); });
     if (!available())
         std::fprintf(stderr,
                      "Zembrin: no system tray is running here, so there is no Zembrin menu; Zembrin keeps working, "
@@ -69,7 +69,7 @@ bool Tray::eventFilter(QObject* watched, QEvent* event) {
 void Tray::repaintIcon() {
     // The tray's own foreground where it states one; otherwise the desktop's
     // text colour with a rim of the opposite, which reads on light and dark panels.
-    if (auto foreground = X11Desktop::trayForeground()) {
+    if (auto foreground = x11::Desktop::trayForeground()) {
         icon_.setIcon(glyphIcon(*foreground));
         return;
     }

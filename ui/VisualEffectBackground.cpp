@@ -4,12 +4,12 @@
 #include <QWidget>
 
 #include "Style.h"
-#include "X11Desktop.h"
+#include "platform/x11/X11Desktop.h"
 
 namespace zembrin::ui {
 
 VisualEffectBackground::Mode VisualEffectBackground::modeFor(QWidget*) {
-    if (X11Desktop::active() && !X11Desktop::compositing()) return Mode::opaque;
+    if (x11::Desktop::active() && !x11::Desktop::compositing()) return Mode::opaque;
     return Mode::translucent;
 }
 
@@ -17,7 +17,7 @@ void VisualEffectBackground::prepare(QWidget* window) {
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setAttribute(Qt::WA_NoSystemBackground);
     window->setAutoFillBackground(false);
-    X11Desktop::requestBlurBehind(window);
+    x11::Desktop::requestBlurBehind(window);
 }
 
 void VisualEffectBackground::paint(QPainter& painter, const QPainterPath& shape, const Palette& palette, Mode mode,

@@ -1,4 +1,4 @@
-#include "X11Desktop.h"
+#include "platform/x11/X11Desktop.h"
 
 #include <xcb/xcb.h>
 #include <QAbstractNativeEventFilter>
@@ -14,7 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
-namespace zembrin::ui::X11Desktop {
+namespace x11::Desktop {
 
 namespace {
 Display* display() {
@@ -200,4 +200,4 @@ void passInput(QWidget* window) {
     XFlush(dpy);
 }
 
-}  // namespace zembrin::ui::X11Desktop
+}  // namespace x11::Desktop

@@ -1,5 +1,5 @@
-// What the views ask of an X11 desktop directly, kept apart so no other view
-// file sees Xlib's macros. Every call is a harmless no-op off X11.
+// What the views ask of an X11 desktop directly (shapes, stacking, the tray's colours),
+// kept here so no view sees Xlib's macros. Every call is a harmless no-op off X11.
 #pragma once
 
 #include <QColor>
@@ -9,7 +9,7 @@
 class QObject;
 class QWidget;
 
-namespace zembrin::ui::X11Desktop {
+namespace x11::Desktop {
 
 /// Whether the views run on an X11 display.
 bool active();
@@ -26,4 +26,4 @@ std::optional<QColor> trayForeground();
 /// Calls changed whenever a tray appears or its stated colours change, for as long as owner lives.
 void watchTray(QObject* owner, std::function<void()> changed);
 
-}  // namespace zembrin::ui::X11Desktop
+}  // namespace x11::Desktop
