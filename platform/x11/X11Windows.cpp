@@ -33,7 +33,8 @@ Windows::Windows(Connection& connection, std::string mirrorIdentifier, std::stri
       mirrorIdentifier_(std::move(mirrorIdentifier)),
       mirrorClass_(std::move(mirrorClass)),
       launch_(std::move(launch)),
-      geometry_(std::move(geometry)) {
+      geometry_(std::move(geometry)),
+      frames_(connection) {
     focusPoll_.setTimerType(Qt::PreciseTimer);
     focusPoll_.setInterval(250);
     QObject::connect(&focusPoll_, &QTimer::timeout, [this] { compareActive(); });
@@ -202,7 +203,16 @@ Window Windows::queryActive() {
     return topLevelOf(focus);
 }
 
+std::optional<RootArea> Windows::kept(Window window) {
+    // Only the mirroring windows are followed, theirs being the frame every gesture asks for; a
+    // window is known as one before any gesture asks (the focused- or main-window answer).
+    auto known = identities_.find(window);
+    if (known == identities_.end() || !known->second.mirror) return std::nullopt;
+    return frames_.recorded(window);
+}
+
 std::optional<platform::Point> Windows::contentOrigin(Window window) {
+    if (auto area = kept(window)) return pointsOf(*area);
     int x = 0, y = 0;
     Window child;
     // Root coordinates of the content's corner; a window's own x/y are relative to its frame.
@@ -211,15 +221,19 @@ std::optional<platform::Point> Windows::contentOrigin(Window window) {
 }
 
 std::optional<platform::Size> Windows::contentSize(Window window) {
+    if (auto area = kept(window)) return sizeOf(area->width, area->height);
     Window rootReturn;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
     if (!XGetGeometry(display_, window, &rootReturn, &x, &y, &width, &height, &border, &depth)) return std::nullopt;
-    const double scale = geometry_.pixelsPerPoint();
-    return platform::Size{width / scale, height / scale};
+    return sizeOf(width, height);
 }
 
 std::optional<platform::Rect> Windows::contentArea(Window window, bool requireViewable) {
+    if (auto area = kept(window)) {
+        if (requireViewable && !area->viewable) return std::nullopt;
+        return platform::Rect{pointsOf(*area), sizeOf(area->width, area->height)};
+    }
     if (requireViewable) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
@@ -271,6 +285,7 @@ void Windows::notify(WorkspaceNotification name) {
 }
 
 void Windows::onEvent(XEvent& event) {
+    frames_.apply(event);
     switch (event.type) {
         case PropertyNotify:
             if (event.xproperty.window != connection_.root()) break;
@@ -391,7 +406,7 @@ platform::AXError Windows::copyAttributeValue(const platform::AXElement& element
         return platform::ax_error::attributeUnsupported;
     }
     if (attribute != attr::position && attribute != attr::size) return platform::ax_error::attributeUnsupported;
-    // One request per attribute: each is asked for at the start of every gesture.
+    // Each is asked for at the start of every gesture: from the record, else one request per attribute.
     const Window window = static_cast<Window>(element.id);
     if (attribute == attr::position) {
         auto origin = contentOrigin(window);

@@ -1,7 +1,8 @@
 // Window tracking on X11: the mirroring program's running copies (by window
 // class), the frontmost window (EWMH, else the input focus), the content area
-// of its window in root coordinates, and the three workspace notifications from
-// root property changes. A window that vanishes mid-call is an absent answer.
+// of its window in root coordinates (kept from structure events for the
+// mirroring windows), and the three workspace notifications from root property
+// changes. A window that vanishes mid-call is an absent answer.
 #pragma once
 
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/x11/FrameRecords.h"
 #include "platform/x11/Geometry.h"
 #include "platform/x11/X11Connection.h"
 
@@ -95,6 +97,14 @@ private:
     std::optional<platform::Size> contentSize(Window window);
     /// The window's content area in global coordinates; nothing if it is gone or not shown.
     std::optional<platform::Rect> contentArea(Window window, bool requireViewable);
+    /// A mirroring window's content area from its record, without a request; nothing when the
+    /// window is not known as one or its record is not sure (the server is asked then).
+    std::optional<RootArea> kept(Window window);
+    platform::Point pointsOf(const RootArea& area) { return geometry_.toPoints({double(area.x), double(area.y)}); }
+    platform::Size sizeOf(unsigned width, unsigned height) {
+        const double scale = geometry_.pixelsPerPoint();
+        return {width / scale, height / scale};
+    }
     Window topLevelOf(Window window);
     /// The client window of a top-level one: itself when it has a class, else the first window
     /// with a class inside it (a manager's frame); None when there is none.
@@ -108,6 +118,7 @@ private:
     std::string mirrorClass_;
     LaunchCommand launch_;
     Geometry geometry_;
+    FrameRecords frames_;  // the mirroring windows' frames, once asked for
 
     Window wmCheck_ = None;
     bool clientList_ = false;  // the manager keeps _NET_CLIENT_LIST

@@ -741,6 +741,7 @@ TEST_F(X11Backend, TheMirrorFrameIsTheContentAreaInGlobalCoordinatesAndAVanished
 
     XDestroyWindow(d, frame);
     XSync(d, False);
+    XSync(connection->display(), False);  // the frame is kept from events: the backend has been told
     EXPECT_EQ(windows->copyAttributeValue(element, platform::ax_attribute::position, position),
               platform::ax_error::cannotComplete);
     EXPECT_NE(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::mainWindow, window), 0);
