@@ -43,7 +43,7 @@ std::vector<MenuItem> build() {
         items.push_back(separator());
     }
     // Four spaces, then the hotkey's name: part of the text, not a shortcut of the item.
-    items.push_back(toggle("启用快捷键    ⌃⌥M", &Settings::enabled));
+    items.push_back(toggle("启用快捷键    Ctrl+Alt+M", &Settings::enabled));
     items.push_back(toggle("显示控制台", &Settings::showConsole));
 
     MenuItem side;

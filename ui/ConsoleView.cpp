@@ -26,7 +26,7 @@ constexpr double listButtonSize = 24;
 constexpr double cleanSpacing = 5;
 constexpr double listGap = 4;  // extra room above the list
 
-const QString toggleTip = QStringLiteral("开关快捷键（⌃⌥M）");
+const QString toggleTip = QStringLiteral("开关快捷键（Ctrl+Alt+M）");
 const QString listTip = QStringLiteral("手机镜像自带快捷键");
 
 double textHeight(const QFont& f) { return QFontMetricsF(f).height(); }
@@ -162,26 +162,28 @@ void ConsoleView::paintEvent(QPaintEvent* event) {
         painter.setClipRect(dirty);
     else
         painter.setClipPath(shape);
-    painter.setOpacity(opacity);
 
-    Layout l = layout();
-    const QRectF header = l.glyph.united(l.title).united(l.appName).united(l.toggle).adjusted(-4, -4, 4, 4);
-    if (dirty.intersects(header.toAlignedRect())) paintHeader(painter, palette, l);
-    if (dirty.intersects(l.clean.adjusted(-4, -4, 4, 4).toAlignedRect())) paintClean(painter, palette, l);
-    if (look_.showListButton && dirty.intersects(l.listButton.adjusted(-4, -4, 4, 4).toAlignedRect()))
-        paintListButton(painter, palette, l);
+    // The card's content dims as a whole when it idles: no shape shows through another.
+    const Layout l = layout();
+    paintLayer(painter, QRectF(dirty), opacity, [&](QPainter& painter) {
+        const QRectF header = l.glyph.united(l.title).united(l.appName).united(l.toggle).adjusted(-4, -4, 4, 4);
+        if (dirty.intersects(header.toAlignedRect())) paintHeader(painter, palette, l);
+        if (dirty.intersects(l.clean.adjusted(-4, -4, 4, 4).toAlignedRect())) paintClean(painter, palette, l);
+        if (look_.showListButton && dirty.intersects(l.listButton.adjusted(-4, -4, 4, 4).toAlignedRect()))
+            paintListButton(painter, palette, l);
 
-    // The list fades in and out; while it fades out its room stays until the
-    // panel takes the new size.
-    double reveal = listReveal_->value();
-    if (reveal > 0 && look_.showListButton) {
-        Layout open = layoutFor(true);
-        if (dirty.bottom() >= open.listOrigin.y() - 4) {
-            painter.setOpacity(opacity * reveal);
-            SystemKeysView().paint(painter, open.listOrigin, cardWidth - margins.left() - margins.right(), palette);
-            painter.setOpacity(opacity);
+        // The list fades in and out; while it fades out its room stays until the
+        // panel takes the new size.
+        const double reveal = listReveal_->value();
+        if (reveal > 0 && look_.showListButton) {
+            Layout open = layoutFor(true);
+            if (dirty.bottom() >= open.listOrigin.y() - 4) {
+                painter.setOpacity(reveal);
+                SystemKeysView().paint(painter, open.listOrigin, cardWidth - margins.left() - margins.right(), palette);
+                painter.setOpacity(1);
+            }
         }
-    }
+    });
 
     if (interior) return;  // the hairline runs along the edge
     painter.setClipping(false);

@@ -153,27 +153,28 @@ void PadView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setOpacity(opacity_);
-    Palette palette = Palette::from(this->palette());
+    const Palette palette = Palette::from(this->palette());
+    // Dimmed as a whole (interception off, the card idle): the disc must not show through the keys.
+    paintLayer(painter, QRectF(dirty), opacity_, [&](QPainter& painter) {
+        QPointF c(padWidth / 2.0, padHeight / 2.0);
+        // The disc, its hairline stroked inside the edge.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.color(Tone::primary, 0.07));
+        painter.drawEllipse(c, 70, 70);
+        painter.setPen(QPen(palette.color(Tone::primary, 0.1), 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(c, 69.75, 69.75);
 
-    QPointF c(padWidth / 2.0, padHeight / 2.0);
-    // The disc, its hairline stroked inside the edge.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette.color(Tone::primary, 0.07));
-    painter.drawEllipse(c, 70, 70);
-    painter.setPen(QPen(palette.color(Tone::primary, 0.1), 0.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(c, 69.75, 69.75);
-
-    // Parts outside the repainted area are skipped: one lit key repaints only its own circle.
-    for (PadKey key : {PadKey::up, PadKey::down, PadKey::left, PadKey::right})
-        if (dirty.intersects(buttonArea(key))) paintArrow(painter, palette, key);
-    if (dirty.intersects(buttonArea(PadKey::play))) paintCenter(painter, palette);
-    // Text is measured and shaped only where the area asks for it.
-    if (dirty.intersects(captionAreas_[0])) paintCaption(painter, palette, look_.top, -84);
-    if (dirty.intersects(captionAreas_[1])) paintCaption(painter, palette, look_.bottom, 84);
-    if (dirty.intersects(captionAreas_[2])) paintSideCaption(painter, palette, look_.left, PadKey::left);
-    if (dirty.intersects(captionAreas_[3])) paintSideCaption(painter, palette, look_.right, PadKey::right);
+        // Parts outside the repainted area are skipped: one lit key repaints only its own circle.
+        for (PadKey key : {PadKey::up, PadKey::down, PadKey::left, PadKey::right})
+            if (dirty.intersects(buttonArea(key))) paintArrow(painter, palette, key);
+        if (dirty.intersects(buttonArea(PadKey::play))) paintCenter(painter, palette);
+        // Text is measured and shaped only where the area asks for it.
+        if (dirty.intersects(captionAreas_[0])) paintCaption(painter, palette, look_.top, -84);
+        if (dirty.intersects(captionAreas_[1])) paintCaption(painter, palette, look_.bottom, 84);
+        if (dirty.intersects(captionAreas_[2])) paintSideCaption(painter, palette, look_.left, PadKey::left);
+        if (dirty.intersects(captionAreas_[3])) paintSideCaption(painter, palette, look_.right, PadKey::right);
+    });
 }
 
 void PadView::paintArrow(QPainter& painter, const Palette& palette, PadKey key) const {
@@ -215,8 +216,8 @@ void PadView::paintCenter(QPainter& painter, const Palette& palette) const {
     painter.save();
     painter.translate(buttonCentre(PadKey::play));
     painter.scale(scale, scale);
-    // The drop shadow belongs to what the button draws: its faint disc and its
-    // opaque glyph and label, one point down (the blur of radius 1 is left out).
+    // The drop shadow is the disc's alone, one point down: a sharp copy of the
+    // glyph and label under them (a shadow without its blur) reads as doubled ink.
     QFont small = systemFont(9);
     QFontMetricsF m(small);
     QSizeF glyph = Symbols::playPauseSize();
@@ -237,7 +238,6 @@ void PadView::paintCenter(QPainter& painter, const Palette& palette) const {
         discShade.setAlphaF(static_cast<float>(shadow * fill));
         painter.setBrush(discShade);
         painter.drawEllipse(QPointF(0, 1), r, r);
-        content(QPointF(0, 1), shade, shade);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette.color(Tone::primary, fill));

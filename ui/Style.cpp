@@ -1,6 +1,8 @@
 #include "Style.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScreen>
 
 namespace zembrin::ui {
@@ -92,6 +94,27 @@ QPalette qtPalette(bool dark) {
     p.setColor(QPalette::Highlight, dark ? QColor(10, 132, 255) : QColor(0, 122, 255));
     p.setColor(QPalette::HighlightedText, Qt::white);
     return p;
+}
+
+void paintLayer(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw) {
+    if (opacity >= 1 || area.isEmpty()) return draw(painter);
+    if (opacity <= 0) return;
+    const QRect whole = area.toAlignedRect();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    QImage layer(whole.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter inner(&layer);
+        inner.setRenderHints(painter.renderHints());
+        inner.setFont(painter.font());
+        inner.translate(-whole.topLeft());
+        draw(inner);
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(whole.topLeft(), layer);
+    painter.restore();
 }
 
 }  // namespace zembrin::ui

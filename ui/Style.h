@@ -7,6 +7,10 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QRectF>
+#include <functional>
+
+class QPainter;
 
 #include "Looks.h"
 
@@ -36,5 +40,10 @@ QFont systemFont(double size, QFont::Weight weight = QFont::Normal);
 
 /// A QPalette that makes the widgets draw in dark (or light) colours; for tests and screenshots.
 QPalette qtPalette(bool dark);
+
+/// Draws as one layer at an opacity: what draw paints over area goes to an image first, and the image is
+/// drawn once at the opacity, so the shapes never show through each other (a knob stays white on its
+/// track). At full opacity draw paints directly. Area is in the painter's coordinates (no scaling).
+void paintLayer(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw);
 
 }  // namespace zembrin::ui

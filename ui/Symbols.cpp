@@ -1,5 +1,7 @@
 #include "Symbols.h"
 
+#include "Style.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -110,9 +112,14 @@ void checkmarkCircle(QPainter& painter, const QRectF& box, const QColor& color) 
 QSizeF switchSize(bool mini) { return mini ? QSizeF(26, 15) : QSizeF(38, 22); }
 
 void toggleSwitch(QPainter& painter, const QRectF& box, bool on, bool enabled, const QColor& accent, bool dark) {
+    if (!enabled) {
+        // Dimmed as a whole: the track must not show through the knob.
+        paintLayer(painter, box.adjusted(-1, -1, 1, 2), 0.55,
+                   [&](QPainter& layer) { toggleSwitch(layer, box, on, true, accent, dark); });
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!enabled) painter.setOpacity(painter.opacity() * 0.55);
     double r = box.height() / 2;
     QColor track = on ? accent : (dark ? QColor(255, 255, 255, 46) : QColor(0, 0, 0, 30));
     painter.setPen(on ? Qt::NoPen : QPen(dark ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 38), 0.5));

@@ -21,7 +21,7 @@ protected:
         static const MenuItem none;
         return none;
     }
-    static constexpr std::string_view enabledLabel = "启用快捷键    ⌃⌥M";
+    static constexpr std::string_view enabledLabel = "启用快捷键    Ctrl+Alt+M";
 };
 
 TEST_F(MenuTest, ItemsInOrderWithAndWithoutThePermission) {
@@ -31,7 +31,7 @@ TEST_F(MenuTest, ItemsInOrderWithAndWithoutThePermission) {
         bool operator==(const Line&) const = default;
     };
     const std::vector<Line> always = {
-        {Kind::toggle, "启用快捷键    ⌃⌥M"},
+        {Kind::toggle, "启用快捷键    Ctrl+Alt+M"},
         {Kind::toggle, "显示控制台"},
         {Kind::picker, "控制台位置"},
         {Kind::toggle, "控制台里显示 ⌘ 系统快捷键"},
@@ -93,7 +93,7 @@ TEST_F(MenuTest, TheHotkeyAndTheToggleFlipTheSameSwitch) {
     EXPECT_FALSE(toggle.isOn());
     toggle.setOn(true);
     EXPECT_TRUE(Settings::shared().enabled);
-    EXPECT_TRUE(toggle.commandKey.empty());  // ⌃⌥M is text in the label, not a shortcut of the item
+    EXPECT_TRUE(toggle.commandKey.empty());  // Ctrl+Alt+M is text in the label, not a shortcut of the item
 }
 
 TEST_F(MenuTest, SidePickerFollowsAndStoresDockLeft) {

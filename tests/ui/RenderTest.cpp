@@ -10,6 +10,7 @@
 #include "GlyphPainter.h"
 #include "OnboardingWindow.h"
 #include "PadView.h"
+#include "Symbols.h"
 #include "UiFixture.h"
 
 namespace zembrin::ui::testing {
@@ -129,6 +130,32 @@ TEST_F(ConsoleRender, interceptionOffDimsOnlyThePad) {
     // The header keeps its full strength: the glyph's dot is as dark as before.
     QPoint glyph = view.layout().glyph.center().toPoint();
     EXPECT_EQ(off.pixel(glyph), on.pixel(glyph));
+}
+
+// Dimmed views are drawn as one layer at their opacity: a white knob stays white (or neutral grey over
+// grey) rather than taking the colour of the track beneath it.
+TEST_F(ConsoleRender, dimmedSwitchesKeepTheirWhiteKnob) {
+    auto blueCast = [](QRgb pixel) { return qBlue(pixel) - qRed(pixel); };
+    // The onboarding window's disabled switch, on white.
+    QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        Symbols::toggleSwitch(painter, QRectF(10, 10, 38, 22), true, false, QColor(0, 122, 255), false);
+    }
+    const QRgb knob = image.pixel(10 + 38 - 1 - 10, 21);  // the knob's centre, at the right end when on
+    EXPECT_GE(qRed(knob), 250) << std::hex << knob;
+    EXPECT_LT(blueCast(knob), 4) << std::hex << knob;
+    EXPECT_GT(blueCast(image.pixel(14, 21)), 40) << "the track is still blue";
+
+    // The header's switch on the idle card.
+    model->scheduleIdle();
+    at(3);
+    ASSERT_FALSE(model->active.get());
+    const QImage idle = shot("idle");
+    const QRectF toggle = view.layout().toggle;
+    const QPoint centre(static_cast<int>(toggle.right() - 1 - (toggle.height() - 2) / 2), int(toggle.center().y()));
+    EXPECT_LT(blueCast(idle.pixel(centre)), 8) << std::hex << idle.pixel(centre);
 }
 
 TEST_F(ConsoleRender, idleCardLetsMoreOfTheDesktopThrough) {

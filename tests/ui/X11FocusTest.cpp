@@ -252,7 +252,7 @@ TEST_F(X11Focus, tooltipsShowOnHoverThoughThePanelIsNeverActive) {
         QPointF at;
         QString text;
     };
-    for (const Case& c : {Case{view.layout().toggle.center(), QStringLiteral("开关快捷键（⌃⌥M）")},
+    for (const Case& c : {Case{view.layout().toggle.center(), QStringLiteral("开关快捷键（Ctrl+Alt+M）")},
                           Case{view.layout().listButton.center(), QStringLiteral("手机镜像自带快捷键")}}) {
         moveTo(QPoint(20, 20));
         QTest::qWait(50);
