@@ -93,6 +93,8 @@ Guardian::Guardian() {
 Guardian::~Guardian() {
     if (pipe_ < 0) return;
     signal(SIGPIPE, SIG_IGN);  // a guardian killed by hand is no reason to end otherwise than in order
+    // An orderly end: the guardian then lifts nothing, since a copy started while this one drained
+    // may hold the button by now.
     const char orderly = 1;
     [[maybe_unused]] const auto written = write(pipe_, &orderly, 1);
     close(pipe_);

@@ -219,7 +219,8 @@ int main(int argc, char** argv) {
         }
     }
     // A finger left down on the XTest pointer (a run killed together with its guardian, another
-    // program's XTest press) would take this run's first press for its lift: it goes up now.
+    // program's XTest press) would take this run's first press for its lift: it goes up now, and
+    // not before this copy owns the display, or a second start would cut the running copy's gesture.
     if (x11::liftXTestButton(connection->display(), Button1))
         std::fprintf(stderr, "Zembrin: the left button was still down on the XTest pointer; released it.\n");
     if (environment("XDG_SESSION_TYPE") == "wayland")

@@ -13,7 +13,8 @@ namespace qtplatform {
 namespace {
 // Beyond this lateness a chain counts from now again, rather than firing a burst to catch up.
 constexpr int64_t maxCatchUp = 5'000'000;
-// After a late step a chain gains at most this much per step on its timeline.
+// After a late step a chain gains at most this much per step on its timeline: a fling's speed is
+// read from its last steps, so a step much shorter than asked would be a spike in it.
 constexpr int64_t maxGainPerStep = 250'000;
 // A wake-up this close before the due time sleeps the rest instead of re-arming.
 constexpr int64_t sleepWindow = 200'000;

@@ -33,7 +33,8 @@ namespace x11 {
 
 class Events final : public platform::EventServices {
 public:
-    /// A claimed press, or a key to pass on, older than this on the server's clock is dropped.
+    /// A claimed press, or a key to pass on, older than this on the server's clock is dropped: far above
+    /// the key latency measured on a real X server, well under the time a person takes to switch windows.
     static constexpr int32_t staleAfterMs = 500;
 
     /// geometry: between root pixels and the logic's global points.
