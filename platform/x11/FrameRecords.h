@@ -50,7 +50,7 @@ private:
         bool mapped = false;
     };
     struct Record {
-        bool known = false;       // false: followed, but built yet or dropped since
+        bool known = false;       // false: followed, but not built yet or dropped since
         bool foreign = false;     // on another screen than the connection's: never kept
         unsigned long since = 0;  // the first request of the build: older events are in it already
         std::vector<Link> chain;  // the window, then its ancestors up to a child of the root
