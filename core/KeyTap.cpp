@@ -7,9 +7,9 @@
 
 namespace zembrin {
 
-namespace et = platform::event_type;
-namespace ef = platform::event_flag;
-namespace kc = platform::key_code;
+using platform::Input;
+using platform::Key;
+namespace modifier = platform::modifier;
 
 // ---------------------------------------------------------------- Remote
 
@@ -41,31 +41,29 @@ KeyTap& KeyTap::shared() { return Context::current().service<KeyTap>(); }
 bool KeyTap::start() {
     if (tap) return true;
     auto& events = os().events;
-    auto port = events.createTap(eventMask, keyTapCallback, this);
+    auto port = events.createTap(keyTapCallback, this);
     if (!port) return false;
     tap = port;
-    source = events.createRunLoopSource(*port);
-    events.addSourceToMainRunLoop(*source);
     events.enableTap(*port, true);
     return true;
 }
 
-platform::Event* keyTapCallback(void*, uint32_t type, platform::Event* event, void* userInfo) {
-    if (!userInfo || !event) return event;
+bool keyTapCallback(const Input& input, void* userInfo) {
+    if (!userInfo) return false;
     auto* keyTap = static_cast<KeyTap*>(userInfo);
-    if (type == et::tapDisabledByTimeout || type == et::tapDisabledByUserInput) {
+    if (input.kind == Input::Kind::tapOff) {
         if (keyTap->tap) os().events.enableTap(*keyTap->tap, true);
-        return event;
+        return false;
     }
-    return keyTap->handle(type, *event) ? nullptr : event;
+    return keyTap->handle(input);
 }
 
-bool KeyTap::handle(uint32_t type, const platform::Event& event) {
-    constexpr uint64_t hotkeyMask = ef::control | ef::option | ef::command;
-    const uint64_t flags = event.flags;
-    if (type == et::keyDown && event.integerValueField(platform::event_field::keyboardKeycode) == kc::m &&
-        (flags & hotkeyMask) == (ef::control | ef::option)) {
-        if (event.integerValueField(platform::event_field::keyboardAutorepeat) != 0) return true;
+bool KeyTap::handle(const Input& input) {
+    const uint32_t held = input.modifiers & modifier::all;
+    const bool keyDown = input.kind == Input::Kind::keyDown;
+    // Control+Alt+M, with or without Shift, never with Super.
+    if (keyDown && input.key == Key::m && (held & ~modifier::shift) == (modifier::control | modifier::alt)) {
+        if (input.repeat) return true;
         // Never inside the callback: the switch and the reset run once it has returned.
         std::weak_ptr<KeyTap> self = Context::current().weak<KeyTap>();
         os().loop.async([self] {
@@ -78,31 +76,29 @@ bool KeyTap::handle(uint32_t type, const platform::Event& event) {
     if (!settings.enabled) return false;
     if (!MirrorState::shared().isFront) return false;
 
-    if (type == et::otherMouseDown || type == et::otherMouseUp) {
-        const int64_t button = event.integerValueField(platform::event_field::mouseButtonNumber);
-        if (button != settings.mouseNextButton && button != settings.mousePrevButton) return false;
-        if (type == et::otherMouseDown) Remote::perform(button == settings.mouseNextButton ? PadKey::down : PadKey::up);
+    if (input.kind == Input::Kind::buttonDown || input.kind == Input::Kind::buttonUp) {
+        if (input.button != settings.mouseNextButton && input.button != settings.mousePrevButton) return false;
+        if (input.kind == Input::Kind::buttonDown)
+            Remote::perform(input.button == settings.mouseNextButton ? PadKey::down : PadKey::up);
         return true;
     }
-    if (type != et::keyDown && type != et::keyUp) return false;
-    if (flags & (ef::command | ef::option | ef::control | ef::shift)) return false;
+    if (input.kind != Input::Kind::keyDown && input.kind != Input::Kind::keyUp) return false;
+    if (held) return false;  // a key with a modifier is someone else's shortcut
 
-    const bool down = type == et::keyDown;
-    const bool repeat = event.integerValueField(platform::event_field::keyboardAutorepeat) != 0;
-    const bool press = down && !repeat;
-    switch (event.integerValueField(platform::event_field::keyboardKeycode)) {
-        case kc::left: handleLeft(down, repeat); return true;
-        case kc::right: handleRight(down, repeat); return true;
-        case kc::down:
+    const bool press = keyDown && !input.repeat;
+    switch (input.key) {
+        case Key::left: handleLeft(keyDown, input.repeat); return true;
+        case Key::right: handleRight(keyDown, input.repeat); return true;
+        case Key::down:
             if (press) Remote::perform(PadKey::down);
             return true;
-        case kc::up:
+        case Key::up:
             if (press) Remote::perform(PadKey::up);
             return true;
-        case kc::f:
+        case Key::f:
             if (press) Remote::perform(PadKey::clearScreen);
             return true;
-        case kc::space:
+        case Key::space:
             if (press) Remote::perform(PadKey::play);
             return true;
         default: return false;

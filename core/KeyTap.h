@@ -3,7 +3,6 @@
 // holds, and toggles interception with control+option+M in every state.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -16,15 +15,9 @@ class KeyTap {
 public:
     static KeyTap& shared();
 
-    /// Key down, key up, other-button down, other-button up.
-    static constexpr uint64_t eventMask = platform::eventMaskBit(platform::event_type::keyDown) |
-                                          platform::eventMaskBit(platform::event_type::keyUp) |
-                                          platform::eventMaskBit(platform::event_type::otherMouseDown) |
-                                          platform::eventMaskBit(platform::event_type::otherMouseUp);
     static constexpr double leftRepeatInterval = 0.6;
 
     std::optional<platform::TapPort> tap;
-    std::optional<platform::RunLoopSource> source;
     std::shared_ptr<platform::CancellableWork> rightTimer;
     bool rightLong = false;
     std::shared_ptr<platform::CancellableWork> leftTimer;
@@ -35,8 +28,8 @@ public:
     bool start();
     /// Abandons every key action in progress.
     void reset();
-    /// Decides one event: true swallows it.
-    bool handle(uint32_t type, const platform::Event& event);
+    /// Decides one key or button event: true swallows it.
+    bool handle(const platform::Input& input);
 
 private:
     void toggleInterception();
@@ -44,8 +37,8 @@ private:
     void handleRight(bool down, bool isRepeat);
 };
 
-/// The tap's callback: user info is the KeyTap; returns nullptr to drop the event.
-platform::Event* keyTapCallback(void* proxy, uint32_t type, platform::Event* event, void* userInfo);
+/// The tap's callback: user info is the KeyTap; true swallows the input.
+bool keyTapCallback(const platform::Input& input, void* userInfo);
 
 /// Where a pad key becomes a command: starts its gesture, then lights the key.
 namespace Remote {

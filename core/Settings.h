@@ -66,8 +66,8 @@ public:
     Published<bool> onboarded;
 
     const double longPress = 0.3;
-    const int64_t mouseNextButton = 3;
-    const int64_t mousePrevButton = 4;
+    const platform::Button mouseNextButton = platform::Button::back;
+    const platform::Button mousePrevButton = platform::Button::forward;
     /// The profile in use: the built-in one until Profiles puts the chosen one in use, which it
     /// announces as a change of the store (tests may swap in another).
     AppProfile profile = AppProfile::builtIn();

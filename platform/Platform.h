@@ -1,15 +1,17 @@
 // The services Zembrin asks of the operating system.
 //
-// The program's logic talks only to these interfaces and speaks the numbers of
-// the window server it was designed against (event types 10/11/25/26, key codes
-// 123-126, flag masks, posted mouse types 1/2/6, window-list option 17, layer 0,
-// accessibility attribute names and status codes). Each backend translates its
-// native codes at its own edge. Nothing here includes a toolkit or OS header.
+// The program's logic talks only to these interfaces. Input is in Zembrin's own
+// words (the keys and buttons it tells apart, modifier bits, a finger down, move
+// and up); each backend translates its native events at its own edge. The window
+// tracking still speaks the numbers of the window server the design came from
+// (window-list option 17, layer 0, accessibility attribute names and status
+// codes). Nothing here includes a toolkit or OS header.
 //
 // Coordinates: "global" points have their origin at the top-left of the primary
 // display, y down (event positions, the mirror frame). "Screen" rectangles have
 // their origin at the bottom-left of the primary display, y up (window and
-// display frames). Everything runs on one thread; nothing takes a lock.
+// display frames). The logic's calls come one at a time (see
+// platform/qt/LogicLock.h for how the two threads take turns).
 #pragma once
 
 #include <cstdint>
@@ -59,88 +61,57 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// ------------------------------------------------------------------ events
+// ------------------------------------------------------------------- input
 
-namespace event_type {
-inline constexpr uint32_t keyDown = 10;
-inline constexpr uint32_t keyUp = 11;
-inline constexpr uint32_t otherMouseDown = 25;
-inline constexpr uint32_t otherMouseUp = 26;
-inline constexpr uint32_t tapDisabledByTimeout = 0xFFFFFFFE;
-inline constexpr uint32_t tapDisabledByUserInput = 0xFFFFFFFF;
-}  // namespace event_type
+/// The keys Zembrin tells apart; every other key is `other`.
+enum class Key : uint8_t { other, left, right, up, down, space, f, m };
 
-namespace event_field {
-inline constexpr int mouseButtonNumber = 3;
-inline constexpr int keyboardAutorepeat = 8;
-inline constexpr int keyboardKeycode = 9;
-}  // namespace event_field
+/// The modifiers held with a key or button, as bits (locks such as Caps Lock and NumLock are not among them).
+namespace modifier {
+inline constexpr uint32_t shift = 1u << 0;
+inline constexpr uint32_t control = 1u << 1;
+inline constexpr uint32_t alt = 1u << 2;
+inline constexpr uint32_t super = 1u << 3;
+inline constexpr uint32_t all = shift | control | alt | super;
+}  // namespace modifier
 
-namespace event_flag {
-inline constexpr uint64_t shift = 0x20000;
-inline constexpr uint64_t control = 0x40000;
-inline constexpr uint64_t option = 0x80000;
-inline constexpr uint64_t command = 0x100000;
-inline constexpr uint64_t numericPad = 0x200000;  // carried by arrow keys; ignored
-inline constexpr uint64_t function = 0x800000;    // carried by arrow keys; ignored
-}  // namespace event_flag
+/// The mouse buttons Zembrin tells apart: the middle one and the two side buttons (X11's 8 and 9).
+enum class Button : uint8_t { other, middle, back, forward };
 
-namespace key_code {
-inline constexpr int64_t f = 3;
-inline constexpr int64_t m = 46;
-inline constexpr int64_t space = 49;
-inline constexpr int64_t left = 123;
-inline constexpr int64_t right = 124;
-inline constexpr int64_t down = 125;
-inline constexpr int64_t up = 126;
-}  // namespace key_code
-
-/// Posted left-button mouse event types.
-enum class MouseType : uint32_t { leftDown = 1, leftUp = 2, leftDragged = 6 };
-
-/// One key or mouse-button event as the tap sees it. A plain value: reading it
-/// never allocates, so the tap's pass path stays cheap.
-struct Event {
-    int64_t keycode = 0;
-    int64_t autorepeat = 0;
-    int64_t buttonNumber = 0;
-    uint64_t flags = 0;
-
-    /// The integer field by its number (3 button, 8 auto-repeat, 9 key code); 0 otherwise.
-    int64_t integerValueField(int field) const {
-        switch (field) {
-            case event_field::mouseButtonNumber: return buttonNumber;
-            case event_field::keyboardAutorepeat: return autorepeat;
-            case event_field::keyboardKeycode: return keycode;
-            default: return 0;
-        }
-    }
+/// One key or button event as the tap sees it. A plain value: passing it on costs nothing.
+struct Input {
+    enum class Kind : uint8_t {
+        keyDown,
+        keyUp,
+        buttonDown,
+        buttonUp,
+        tapOff,  // the desktop switched the tap off by itself; nothing else is set
+    };
+    Kind kind = Kind::keyDown;
+    Key key = Key::other;
+    Button button = Button::other;
+    bool repeat = false;  // a key-down the keyboard repeats while the key is held
+    uint32_t modifiers = 0;
 };
 
-/// Returning nullptr drops the event; returning `event` passes it on.
-using TapCallback = Event* (*)(void* proxy, uint32_t type, Event* event, void* userInfo);
+/// The tap's callback: true swallows the input (the window in front never gets it), false passes it on.
+using TapCallback = bool (*)(const Input& input, void* userInfo);
 
-/// Opaque handles owned by the event services.
+/// A tap the event services made; theirs to keep.
 struct TapPort {
     int id = 0;
     friend bool operator==(const TapPort&, const TapPort&) = default;
 };
-struct RunLoopSource {
-    int id = 0;
-};
 
-/// Bit n set for each event type n the tap sees.
-constexpr uint64_t eventMaskBit(uint32_t type) { return uint64_t{1} << type; }
+/// Posted left-button events: the finger on the phone goes down, moves, goes up.
+enum class MouseType : uint8_t { leftDown, leftUp, leftDragged };
 
 class EventServices {
 public:
     virtual ~EventServices() = default;
-    /// Creates an active head-inserted session tap; nothing when refused (no permission).
-    virtual std::optional<TapPort> createTap(uint64_t mask, TapCallback callback, void* userInfo) = 0;
-    /// Makes the tap's run-loop source.
-    virtual RunLoopSource createRunLoopSource(TapPort tap) = 0;
-    /// Adds the source to the main run loop (common modes): callbacks arrive on the main thread.
-    virtual void addSourceToMainRunLoop(RunLoopSource source) = 0;
+    /// Makes the tap that sees every key and button event before the window in front does, and may
+    /// swallow it; callbacks come on the logic's thread. Off until switched on; nothing when refused.
+    virtual std::optional<TapPort> createTap(TapCallback callback, void* userInfo) = 0;
     /// Switches the tap on or off.
     virtual void enableTap(TapPort tap, bool enable) = 0;
     /// Whether the tap is on.

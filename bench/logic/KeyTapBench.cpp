@@ -31,7 +31,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace zembrin;
-namespace kc = platform::key_code;
+using platform::Key;
 
 struct World {
     sim::SimDesktop desk;
@@ -47,15 +47,14 @@ struct World {
     }
 };
 
-void callback(benchmark::State& state, bool front, uint32_t type, int64_t keycode) {
+void callback(benchmark::State& state, bool front, platform::Input::Kind kind, Key key) {
     World world(front);
-    platform::Event event;
-    event.keycode = keycode;
+    const platform::Input event{kind, key};
     void* userInfo = &KeyTap::shared();
     long before = allocations.load();
     long iterations = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(keyTapCallback(nullptr, type, &event, userInfo));
+        benchmark::DoNotOptimize(keyTapCallback(event, userInfo));
         if (++iterations % 1024 == 0) {
             // Claimed presses queue display timers: let them run, off the clock.
             state.PauseTiming();
@@ -67,10 +66,11 @@ void callback(benchmark::State& state, bool front, uint32_t type, int64_t keycod
         benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(iterations));
 }
 
-void BM_PassedUnclaimedKey(benchmark::State& s) { callback(s, true, platform::event_type::keyDown, 0 /* A */); }
-void BM_PassedNotFrontmost(benchmark::State& s) { callback(s, false, platform::event_type::keyDown, kc::down); }
-void BM_ClaimedRelease(benchmark::State& s) { callback(s, true, platform::event_type::keyUp, kc::down); }
-void BM_ClaimedDownPress(benchmark::State& s) { callback(s, true, platform::event_type::keyDown, kc::down); }
+using Kind = platform::Input::Kind;
+void BM_PassedUnclaimedKey(benchmark::State& s) { callback(s, true, Kind::keyDown, Key::other); }
+void BM_PassedNotFrontmost(benchmark::State& s) { callback(s, false, Kind::keyDown, Key::down); }
+void BM_ClaimedRelease(benchmark::State& s) { callback(s, true, Kind::keyUp, Key::down); }
+void BM_ClaimedDownPress(benchmark::State& s) { callback(s, true, Kind::keyDown, Key::down); }
 
 void BM_ConsoleModelTap(benchmark::State& state) {
     World world(true);

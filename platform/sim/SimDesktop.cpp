@@ -309,55 +309,38 @@ std::optional<std::vector<WindowListEntry>> SimDesktop::copyWindowInfo(uint32_t 
 
 // ------------------------------------------------------------------ input
 
-bool SimDesktop::deliver(uint32_t type, Event event) {
+bool SimDesktop::deliver(Input input) {
     bool swallowed = false;
-    if (tap_ && tapInRunLoop_ && tapEnabled_ && (tapMask_ & eventMaskBit(type)) && tapCallback_) {
-        Event copy = event;
+    if (tap_ && tapEnabled_ && tapCallback_) {
         inCallback_ = true;
-        swallowed = tapCallback_(nullptr, type, &copy, tapUserInfo_) == nullptr;
+        swallowed = tapCallback_(input, tapUserInfo_);
         inCallback_ = false;
     }
-    if (!swallowed) delivered_.push_back({now(), type, event, frontmost_});
+    if (!swallowed) delivered_.push_back({now(), input, frontmost_});
     runDue();  // what the callback queued runs after it has returned
     return swallowed;
 }
 
-bool SimDesktop::keyDown(int64_t keycode, uint64_t flags, bool autorepeat) {
-    Event e;
-    e.keycode = keycode;
-    e.flags = flags;
-    e.autorepeat = autorepeat ? 1 : 0;
-    return deliver(event_type::keyDown, e);
+bool SimDesktop::keyDown(Key key, uint32_t modifiers, bool repeat) {
+    return deliver({Input::Kind::keyDown, key, Button::other, repeat, modifiers});
 }
 
-bool SimDesktop::keyUp(int64_t keycode, uint64_t flags) {
-    Event e;
-    e.keycode = keycode;
-    e.flags = flags;
-    return deliver(event_type::keyUp, e);
+bool SimDesktop::keyUp(Key key, uint32_t modifiers) {
+    return deliver({Input::Kind::keyUp, key, Button::other, false, modifiers});
 }
 
-bool SimDesktop::buttonDown(int64_t button, uint64_t flags) {
-    Event e;
-    e.buttonNumber = button;
-    e.flags = flags;
-    return deliver(event_type::otherMouseDown, e);
+bool SimDesktop::buttonDown(Button button, uint32_t modifiers) {
+    return deliver({Input::Kind::buttonDown, Key::other, button, false, modifiers});
 }
 
-bool SimDesktop::buttonUp(int64_t button, uint64_t flags) {
-    Event e;
-    e.buttonNumber = button;
-    e.flags = flags;
-    return deliver(event_type::otherMouseUp, e);
+bool SimDesktop::buttonUp(Button button, uint32_t modifiers) {
+    return deliver({Input::Kind::buttonUp, Key::other, button, false, modifiers});
 }
 
-void SimDesktop::disableTap(uint32_t reason) {
+void SimDesktop::disableTap() {
     if (!tap_ || !tapEnabled_) return;
     tapEnabled_ = false;
-    if (tapInRunLoop_ && tapCallback_) {
-        Event e;
-        tapCallback_(nullptr, reason, &e, tapUserInfo_);
-    }
+    if (tapCallback_) tapCallback_(Input{Input::Kind::tapOff}, tapUserInfo_);
     runDue();
 }
 
@@ -370,22 +353,14 @@ void SimDesktop::clearRecords() {
 
 // ----------------------------------------------------------------- events
 
-std::optional<TapPort> SimDesktop::createTap(uint64_t mask, TapCallback callback, void* userInfo) {
+std::optional<TapPort> SimDesktop::createTap(TapCallback callback, void* userInfo) {
     if (!trusted_ || failTap_) return std::nullopt;
     ++tapsCreated_;
     tap_ = TapPort{tapsCreated_};
-    tapMask_ = mask;
     tapCallback_ = callback;
     tapUserInfo_ = userInfo;
-    tapEnabled_ = true;  // a new tap starts enabled
-    tapInRunLoop_ = false;
+    tapEnabled_ = false;  // off until switched on
     return tap_;
-}
-
-RunLoopSource SimDesktop::createRunLoopSource(TapPort tap) { return RunLoopSource{tap.id}; }
-
-void SimDesktop::addSourceToMainRunLoop(RunLoopSource source) {
-    if (tap_ && tap_->id == source.id) tapInRunLoop_ = true;
 }
 
 void SimDesktop::enableTap(TapPort tap, bool enable) {
@@ -581,7 +556,6 @@ void SimDesktop::endProgram() {
     timers_.clear();
     observers_.clear();
     tap_.reset();
-    tapInRunLoop_ = false;
     tapEnabled_ = false;
     tapCallback_ = nullptr;
     tapUserInfo_ = nullptr;

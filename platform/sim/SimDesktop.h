@@ -42,8 +42,7 @@ struct Posted {
 /// An input event that passed the tap and reached the frontmost application.
 struct Delivered {
     double time = 0;
-    uint32_t type = 0;
-    platform::Event event;
+    platform::Input input;
     std::optional<ProcessId> frontmost;
 };
 
@@ -151,13 +150,13 @@ public:
 
     // -------------------------------------------------------------- input
     /// Presses a key; true when the tap swallowed it. Afterwards, work queued by the callback runs.
-    bool keyDown(int64_t keycode, uint64_t flags = 0, bool autorepeat = false);
-    bool keyUp(int64_t keycode, uint64_t flags = 0);
+    bool keyDown(platform::Key key, uint32_t modifiers = 0, bool repeat = false);
+    bool keyUp(platform::Key key, uint32_t modifiers = 0);
     /// Presses or releases an extra mouse button (numbered as the logic sees them: 2 middle, 3, 4 …).
-    bool buttonDown(int64_t button, uint64_t flags = 0);
-    bool buttonUp(int64_t button, uint64_t flags = 0);
-    /// The system switches the tap off (time-out or user input) and tells the callback.
-    void disableTap(uint32_t reason = platform::event_type::tapDisabledByTimeout);
+    bool buttonDown(platform::Button button, uint32_t modifiers = 0);
+    bool buttonUp(platform::Button button, uint32_t modifiers = 0);
+    /// The desktop switches the tap off by itself and tells the callback.
+    void disableTap();
     /// The user moves the mouse.
     void moveCursor(Point to) { cursor_ = to; }
     Point cursor() const { return cursor_; }
@@ -172,7 +171,7 @@ public:
     void failCursorProbe(bool fail) { failCursor_ = fail; }
     /// Tap creation is refused even when trusted.
     void failTapCreation(bool fail) { failTap_ = fail; }
-    bool tapInstalled() const { return tap_.has_value() && tapInRunLoop_; }
+    bool tapInstalled() const { return tap_.has_value(); }
     bool tapOn() const { return tap_.has_value() && tapEnabled_; }
     int tapsCreated() const { return tapsCreated_; }
     /// Whether the tap callback is running right now.
@@ -221,9 +220,7 @@ public:
     void endProgram();
 
     // ------------------------------------------------ platform interfaces
-    std::optional<platform::TapPort> createTap(uint64_t mask, platform::TapCallback callback, void* userInfo) override;
-    platform::RunLoopSource createRunLoopSource(platform::TapPort tap) override;
-    void addSourceToMainRunLoop(platform::RunLoopSource source) override;
+    std::optional<platform::TapPort> createTap(platform::TapCallback callback, void* userInfo) override;
     void enableTap(platform::TapPort tap, bool enable) override;
     bool tapIsEnabled(platform::TapPort tap) override;
     std::optional<Point> cursorPosition() override;
@@ -294,7 +291,7 @@ private:
     void enqueue(int64_t due, std::function<void()> action, std::shared_ptr<platform::CancellableWork> work = nullptr,
                  bool timerTick = false);
     void post(platform::WorkspaceNotification name);
-    bool deliver(uint32_t type, platform::Event event);
+    bool deliver(platform::Input input);
     void record(Posted::Kind kind, Point point, platform::MouseType type = platform::MouseType::leftDown,
                 int32_t delta = 0);
     const App* findApp(ProcessId pid) const;
@@ -327,11 +324,9 @@ private:
     int prompts_ = 0;
 
     std::optional<platform::TapPort> tap_;
-    bool tapInRunLoop_ = false;
     bool tapEnabled_ = false;
     platform::TapCallback tapCallback_ = nullptr;
     void* tapUserInfo_ = nullptr;
-    uint64_t tapMask_ = 0;
     int tapsCreated_ = 0;
     bool failEvents_ = false;
     bool failCursor_ = false;

@@ -27,30 +27,30 @@ ModifierMasks modifierMasks(const ModifierRows& rows) {
     return masks;
 }
 
-std::optional<int64_t> keyCodeOf(unsigned long keysym) {
-    namespace kc = platform::key_code;
+std::optional<platform::Key> keyOf(unsigned long keysym) {
+    using platform::Key;
     switch (keysym) {
-        case XK_Left: return kc::left;
-        case XK_Right: return kc::right;
-        case XK_Down: return kc::down;
-        case XK_Up: return kc::up;
-        case XK_space: return kc::space;
+        case XK_Left: return Key::left;
+        case XK_Right: return Key::right;
+        case XK_Down: return Key::down;
+        case XK_Up: return Key::up;
+        case XK_space: return Key::space;
         case XK_f:
-        case XK_F: return kc::f;
+        case XK_F: return Key::f;
         case XK_m:
-        case XK_M: return kc::m;
+        case XK_M: return Key::m;
         default: return std::nullopt;
     }
 }
 
-uint64_t flagsOf(unsigned state, const ModifierMasks& masks) {
-    namespace ef = platform::event_flag;
-    uint64_t flags = 0;
-    if (state & ShiftMask) flags |= ef::shift;
-    if (state & ControlMask) flags |= ef::control;
-    if (masks.alt && (state & masks.alt)) flags |= ef::option;
-    if (masks.super && (state & masks.super)) flags |= ef::command;
-    return flags;
+uint32_t modifiersOf(unsigned state, const ModifierMasks& masks) {
+    namespace modifier = platform::modifier;
+    uint32_t modifiers = 0;
+    if (state & ShiftMask) modifiers |= modifier::shift;
+    if (state & ControlMask) modifiers |= modifier::control;
+    if (masks.alt && (state & masks.alt)) modifiers |= modifier::alt;
+    if (masks.super && (state & masks.super)) modifiers |= modifier::super;
+    return modifiers;
 }
 
 std::vector<unsigned> lockCombinations(const ModifierMasks& masks) {
@@ -65,12 +65,13 @@ std::vector<unsigned> lockCombinations(const ModifierMasks& masks) {
     return combos;
 }
 
-int64_t buttonNumberOf(unsigned xButton) {
+platform::Button buttonOf(unsigned xButton) {
+    using platform::Button;
     switch (xButton) {
-        case 2: return 2;
-        case 8: return 3;
-        case 9: return 4;
-        default: return 0;
+        case 2: return Button::middle;
+        case 8: return Button::back;
+        case 9: return Button::forward;
+        default: return Button::other;
     }
 }
 

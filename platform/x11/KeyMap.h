@@ -1,6 +1,6 @@
-// Translation between X11 input and the numbers the logic speaks: keysyms to key
-// codes, modifier state to flag bits, side buttons to button numbers, scroll
-// pixels to wheel clicks. Pure functions, no connection needed.
+// Translation between X11 input and the logic's words: keysyms to keys, modifier
+// state to modifier bits, pointer buttons to buttons, scroll pixels to wheel
+// clicks. Pure functions, no connection needed.
 #pragma once
 
 #include <X11/X.h>
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "platform/Platform.h"
 
 namespace x11 {
 
@@ -26,18 +28,18 @@ using ModifierRows = std::array<std::vector<unsigned long>, 8>;
 /// Finds Alt, Super, NumLock and ScrollLock in the server's modifier mapping.
 ModifierMasks modifierMasks(const ModifierRows& rows);
 
-/// The logic's key code for a keysym (arrows, space, F, M), if it is one of them.
-std::optional<int64_t> keyCodeOf(unsigned long keysym);
+/// The logic's key for a keysym (arrows, space, F, M), if it is one of them.
+std::optional<platform::Key> keyOf(unsigned long keysym);
 
-/// The logic's flag bits for an X modifier state: shift, control, option (Alt), command (Super).
-uint64_t flagsOf(unsigned state, const ModifierMasks& masks);
+/// The logic's modifier bits for an X modifier state: Shift, Control, Alt and Super; locks are left out.
+uint32_t modifiersOf(unsigned state, const ModifierMasks& masks);
 
 /// Every combination of Lock, NumLock and ScrollLock (starting with none), without duplicates:
 /// a passive grab must be repeated under each, or a lit Caps Lock would let the key through.
 std::vector<unsigned> lockCombinations(const ModifierMasks& masks);
 
-/// The logic's number for an X pointer button: 8 is 3 (next), 9 is 4 (previous), 2 stays 2; else 0.
-int64_t buttonNumberOf(unsigned xButton);
+/// The logic's button for an X pointer button: 2 the middle one, 8 back, 9 forward; else other.
+platform::Button buttonOf(unsigned xButton);
 
 /// The X wheel button for one pixel-unit scroll event: 4 (up) for a positive delta, 5 (down) for a
 /// negative one, 0 for none. One event becomes one click, whatever its size (see docs/design.md).

@@ -16,7 +16,7 @@
 
 namespace x11 {
 
-namespace et = platform::event_type;
+using platform::Input;
 
 namespace {
 const char* nameOfKeysym(unsigned long sym) {
@@ -81,19 +81,13 @@ void Events::loadModifierMasks() {
 
 // ------------------------------------------------------------------ the tap
 
-std::optional<platform::TapPort> Events::createTap(uint64_t, platform::TapCallback callback, void* userInfo) {
-    // No accessibility permission exists on X11: posting needs XTest, so XTest is the trust.
+std::optional<platform::TapPort> Events::createTap(platform::TapCallback callback, void* userInfo) {
+    // Posting needs XTest, and following claimed keys XInput 2: without them there is no tap.
     if (!connection_.hasXTest() || connection_.xiOpcode() < 0) return std::nullopt;
     callback_ = callback;
     userInfo_ = userInfo;
     tapCreated_ = true;
-    return platform::TapPort{1};
-}
-
-platform::RunLoopSource Events::createRunLoopSource(platform::TapPort) { return {1}; }
-
-void Events::addSourceToMainRunLoop(platform::RunLoopSource) {
-    if (running_ || !tapCreated_) return;
+    if (running_) return platform::TapPort{1};
     running_ = true;
     // Repeats arrive as presses only, so a press of a key already down is an auto-repeat.
     Bool supported = False;
@@ -112,6 +106,7 @@ void Events::addSourceToMainRunLoop(platform::RunLoopSource) {
     XIEventMask masks[] = {mask, devices};
     XISelectEvents(display_, connection_.root(), masks, 2);
     serverNow(true);
+    return platform::TapPort{1};
 }
 
 void Events::enableTap(platform::TapPort, bool enable) {
@@ -285,7 +280,8 @@ void Events::followKeysAlreadyDown(const std::vector<KeyCode>& codes) {
     unsigned state = 0;
     XQueryPointer(display_, connection_.root(), &root, &child, &rx, &ry, &wx, &wy, &state);
     for (KeyCode code : codes)
-        if (code && (keys[code / 8] & (1 << (code % 8)))) heldKeys_.try_emplace(code, HeldKey{flagsOf(state, masks_)});
+        if (code && (keys[code / 8] & (1 << (code % 8))))
+            heldKeys_.try_emplace(code, HeldKey{modifiersOf(state, masks_)});
 }
 
 Time Events::serverNow(bool calibrate) {
@@ -339,7 +335,7 @@ void Events::onEvent(XEvent& event) {
     switch (event.type) {
         case KeyPress:
             // Keys typed in the moment between our grab and its end came to us: pass them on.
-            if (keyCodeOf(XkbKeycodeToKeysym(display_, event.xkey.keycode, 0, 0)))
+            if (keyOf(XkbKeycodeToKeysym(display_, event.xkey.keycode, 0, 0)))
                 onKeyPress(event.xkey);
             else if (!stale(event.xkey.time))  // never late into a window the user has moved on to
                 replay(event);
@@ -426,22 +422,22 @@ void Events::onKeyPress(const XKeyEvent& key) {
     // this key's release go to the focused window, not to us.
     XUngrabKeyboard(display_, CurrentTime);
     XFlush(display_);
-    const auto code = keyCodeOf(XkbKeycodeToKeysym(display_, key.keycode, 0, 0));
+    const auto code = keyOf(XkbKeycodeToKeysym(display_, key.keycode, 0, 0));
     if (!code) return;
     auto held = heldKeys_.find(key.keycode);
     const bool repeat = held != heldKeys_.end();
-    const uint64_t flags = flagsOf(key.state, masks_);
+    const uint32_t modifiers = modifiersOf(key.state, masks_);
     // A press that waited while Zembrin was stopped or hung is dropped, gesture and all: the user
     // has likely moved on, and the mirroring window may no longer be where the gesture would go.
-    if (!repeat) held = heldKeys_.emplace(key.keycode, HeldKey{flags, stale(key.time)}).first;
+    if (!repeat) held = heldKeys_.emplace(key.keycode, HeldKey{modifiers, stale(key.time)}).first;
     if (held->second.quiet) return;
-    platform::Event event{*code, repeat ? 1 : 0, 0, flags};
+    const Input event{Input::Kind::keyDown, *code, platform::Button::other, repeat, modifiers};
     // A gesture asks where the cursor is before its first event. The press says
     // where it was, which spares a round trip to the server ahead of that event,
     // unless a move of ours was made after the press (the press then came with
     // a serial from before that move's request).
     if (key.same_screen && key.serial >= lastMoveRequest_) pointerAtKey_ = std::pair{key.x_root, key.y_root};
-    const bool taken = deliver(et::keyDown, event);
+    const bool taken = deliver(event);
     pointerAtKey_.reset();
     if (!taken && !repeat) {
         XEvent copy;
@@ -455,8 +451,8 @@ void Events::onKeyRelease(unsigned keycode) {
     if (held == heldKeys_.end()) return;  // not a press we took, or already seen as raw
     const HeldKey key = held->second;
     heldKeys_.erase(held);
-    const auto code = keyCodeOf(XkbKeycodeToKeysym(display_, keycode, 0, 0));
-    if (code && !key.quiet) deliver(et::keyUp, platform::Event{*code, 0, 0, key.flags});
+    const auto code = keyOf(XkbKeycodeToKeysym(display_, keycode, 0, 0));
+    if (code && !key.quiet) deliver({Input::Kind::keyUp, *code, platform::Button::other, false, key.modifiers});
 }
 
 void Events::onButtonPress(const XButtonEvent& button) {
@@ -483,8 +479,9 @@ void Events::onButtonRelease(int source, unsigned detail) {
     if (held == heldButtons_.end()) return;
     const HeldButton button = held->second;
     heldButtons_.erase(held);
-    platform::Event down{0, 0, buttonNumberOf(button.mapped), flagsOf(button.press.state, masks_)};
-    if (!deliver(et::otherMouseDown, down)) {
+    const Input down{Input::Kind::buttonDown, platform::Key::other, buttonOf(button.mapped), false,
+                     modifiersOf(button.press.state, masks_)};
+    if (!deliver(down)) {
         // Passed on: the window had the release already, so it gets the press and a release after it.
         XEvent copy;
         copy.xbutton = button.press;
@@ -492,7 +489,7 @@ void Events::onButtonRelease(int source, unsigned detail) {
         copy.xbutton.type = ButtonRelease;
         replay(copy);
     }
-    deliver(et::otherMouseUp, platform::Event{0, 0, buttonNumberOf(button.mapped), 0});
+    deliver({Input::Kind::buttonUp, platform::Key::other, buttonOf(button.mapped)});
 }
 
 void Events::onDeviceButton(const XIDeviceEvent& device) {
@@ -510,8 +507,8 @@ void Events::onDeviceButton(const XIDeviceEvent& device) {
     core.xbutton.same_screen = True;
     if (device.evtype == XI_ButtonPress) {
         if (deviceButtons_.count({device.sourceid, button}) || stale(device.time)) return;
-        platform::Event event{0, 0, buttonNumberOf(button), flagsOf(core.xbutton.state, masks_)};
-        const bool passed = !deliver(et::otherMouseDown, event);
+        const bool passed = !deliver({Input::Kind::buttonDown, platform::Key::other, buttonOf(button), false,
+                                      modifiersOf(core.xbutton.state, masks_)});
         deviceButtons_[{device.sourceid, button}] = passed;
         if (passed) replay(core);
         return;
@@ -520,13 +517,13 @@ void Events::onDeviceButton(const XIDeviceEvent& device) {
     if (held == deviceButtons_.end()) return;
     const bool passed = held->second;
     deviceButtons_.erase(held);
-    deliver(et::otherMouseUp, platform::Event{0, 0, buttonNumberOf(button), 0});
+    deliver({Input::Kind::buttonUp, platform::Key::other, buttonOf(button)});
     if (passed) replay(core);  // the window had the press: it gets the release too
 }
 
-bool Events::deliver(uint32_t type, platform::Event event) {
+bool Events::deliver(const Input& input) {
     if (!callback_ || !enabled_) return false;
-    const bool passed = callback_(nullptr, type, &event, userInfo_) != nullptr;
+    const bool passed = !callback_(input, userInfo_);
     // The logic may have switched interception or seen the target lose the front.
     syncGrabs();
     return !passed;
@@ -608,7 +605,8 @@ bool Events::postMouseEvent(platform::MouseType type, platform::Point at) {
         case platform::MouseType::leftDragged: break;  // the move with the button down is the drag
     }
     XFlush(display_);
-    trace::mark("post", static_cast<int64_t>(type));
+    // The trace's codes for a press, a release and a drag move (tools/trace-report.py reads them).
+    trace::mark("post", type == platform::MouseType::leftDown ? 1 : type == platform::MouseType::leftUp ? 2 : 6);
     return true;
 }
 

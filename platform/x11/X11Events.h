@@ -53,9 +53,7 @@ public:
     /// Removes every grab and claims nothing more, for good (the program is ending).
     void releaseGrabs();
 
-    std::optional<platform::TapPort> createTap(uint64_t mask, platform::TapCallback callback, void* userInfo) override;
-    platform::RunLoopSource createRunLoopSource(platform::TapPort tap) override;
-    void addSourceToMainRunLoop(platform::RunLoopSource source) override;
+    std::optional<platform::TapPort> createTap(platform::TapCallback callback, void* userInfo) override;
     void enableTap(platform::TapPort tap, bool enable) override;
     bool tapIsEnabled(platform::TapPort tap) override;
     std::optional<platform::Point> cursorPosition() override;
@@ -73,7 +71,7 @@ private:
     /// A side button of a physical pointer, from our grab on that device.
     void onDeviceButton(const XIDeviceEvent& device);
     /// Hands one event to the logic; false when the logic passed it on.
-    bool deliver(uint32_t type, platform::Event event);
+    bool deliver(const platform::Input& input);
     /// A press that our grab took but the logic passed on goes to the focused window after all.
     void replay(XEvent event);
 
@@ -127,7 +125,7 @@ private:
     /// that press, so a modifier pressed meanwhile cannot strand a hold. A key whose press came
     /// too late is held quietly: its repeats and release are taken and dropped.
     struct HeldKey {
-        uint64_t flags = 0;
+        uint32_t modifiers = 0;
         bool quiet = false;
     };
     std::map<unsigned, HeldKey> heldKeys_;

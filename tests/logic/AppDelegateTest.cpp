@@ -9,7 +9,7 @@
 namespace zembrin::testing {
 namespace {
 
-namespace kc = platform::key_code;
+using platform::Key;
 
 class AppDelegateTest : public ZembrinTest {
 protected:
@@ -139,7 +139,7 @@ TEST_F(AppDelegateTest, LosingTheFrontReleasesTheHeldButton) {
     desk.storeDefault("onboarded", true);
     launchMirror(true);
     launchApp();
-    ASSERT_TRUE(desk.keyDown(kc::right));
+    ASSERT_TRUE(desk.keyDown(Key::right));
     desk.advance(0.5);
     ASSERT_TRUE(desk.leftButtonHeld());
 
@@ -155,7 +155,7 @@ TEST_F(AppDelegateTest, LosingTheFrontStopsTheLeftRepeat) {
     desk.storeDefault("onboarded", true);
     launchMirror(true);
     launchApp();
-    ASSERT_TRUE(desk.keyDown(kc::left));
+    ASSERT_TRUE(desk.keyDown(Key::left));
     desk.advance(0.5);
     ASSERT_EQ(model().holding.get(), PadKey::left);
 
@@ -181,16 +181,16 @@ TEST_P(SwitchOffTest, LetsGoOfEveryKey) {
     desk.moveCursor({900, 700});
     launchApp();
     const std::function<void()> states[] = {
-        [&] { desk.keyDown(kc::left), desk.advance(1.0); },                        // ← held: seeking again and again
-        [&] { desk.keyDown(kc::right), desk.advance(0.5); },                       // → held: the finger is down
-        [&] { desk.keyDown(kc::down), desk.keyUp(kc::down), desk.advance(0.1); },  // mid-swipe
-        [&] { desk.keyDown(kc::right), desk.keyUp(kc::right), desk.advance(0.2); },  // mid-seek
+        [&] { desk.keyDown(Key::left), desk.advance(1.0); },   // ← held: seeking again and again
+        [&] { desk.keyDown(Key::right), desk.advance(0.5); },  // → held: the finger is down
+        [&] { desk.keyDown(Key::down), desk.keyUp(Key::down), desk.advance(0.1); },    // mid-swipe
+        [&] { desk.keyDown(Key::right), desk.keyUp(Key::right), desk.advance(0.2); },  // mid-seek
     };
     states[state]();
     const std::string from(source);
     const double at = desk.now();
     if (from == "hotkey") {
-        desk.keyDown(kc::m, platform::event_flag::control | platform::event_flag::option);
+        desk.keyDown(Key::m, platform::modifier::control | platform::modifier::alt);
     } else if (from == "menu") {
         for (auto& item : MenuContent::build())
             if (item.kind == MenuItem::Kind::toggle && item.label.rfind("启用快捷键", 0) == 0) item.setOn(false);
@@ -210,7 +210,7 @@ TEST_P(SwitchOffTest, LetsGoOfEveryKey) {
     EXPECT_EQ(model().holding.get(), std::nullopt);
     EXPECT_FALSE(KeyTap::shared().leftRepeat || KeyTap::shared().leftTimer || KeyTap::shared().rightTimer);
     EXPECT_FALSE(Actions::shared().busy());
-    EXPECT_FALSE(desk.keyUp(state == 0 ? kc::left : kc::right));  // the later release passes
+    EXPECT_FALSE(desk.keyUp(state == 0 ? Key::left : Key::right));  // the later release passes
 }
 
 INSTANTIATE_TEST_SUITE_P(AppDelegate, SwitchOffTest,

@@ -11,10 +11,10 @@
 namespace zembrin::testing {
 namespace {
 
+using platform::Key;
 using platform::Point;
-namespace kc = platform::key_code;
-namespace ef = platform::event_flag;
-using Key = std::optional<PadKey>;
+namespace modifier = platform::modifier;
+using Lit = std::optional<PadKey>;
 
 class KeyTapTest : public ZembrinTest {
 protected:
@@ -89,19 +89,19 @@ protected:
 // --- the road of one key ------------------------------------------------------
 
 TEST_F(KeyTapTest, DownArrowSwipesToTheNextEpisode) {
-    EXPECT_TRUE(desk.keyDown(kc::down));
+    EXPECT_TRUE(desk.keyDown(Key::down));
     ASSERT_GE(desk.posted().size(), 2u);
     EXPECT_TRUE(desk.posted()[1].inCallback);  // the finger went down before the callback returned
-    EXPECT_TRUE(desk.keyUp(kc::down));
+    EXPECT_TRUE(desk.keyUp(Key::down));
     desk.advance(0.119);
-    EXPECT_EQ(model().pressed.get(), Key(PadKey::down));
+    EXPECT_EQ(model().pressed.get(), Lit(PadKey::down));
     desk.advance(0.001);
-    EXPECT_EQ(model().pressed.get(), Key());
-    EXPECT_EQ(model().flash.get(), Key(PadKey::down));
+    EXPECT_EQ(model().pressed.get(), Lit());
+    EXPECT_EQ(model().flash.get(), Lit(PadKey::down));
     desk.advanceTo(0.719);
-    EXPECT_EQ(model().flash.get(), Key(PadKey::down));
+    EXPECT_EQ(model().flash.get(), Lit(PadKey::down));
     desk.advanceTo(0.72);
-    EXPECT_EQ(model().flash.get(), Key());
+    EXPECT_EQ(model().flash.get(), Lit());
     desk.advanceTo(2.999);
     EXPECT_TRUE(model().active);
     desk.advanceTo(3.0);
@@ -124,34 +124,34 @@ TEST_F(KeyTapTest, DownArrowSwipesToTheNextEpisode) {
 
 TEST_F(KeyTapTest, EachPadKeyOnTheKeyboard) {
     struct Case {
-        int64_t code;
+        Key code;
         std::string gesture;
         PadKey key;
         int64_t swipes;
     };
     for (const Case& c :
-         {Case{kc::up, "0.00 swipe- ", PadKey::up, 0}, Case{kc::down, "0.00 swipe+ ", PadKey::down, 1},
-          Case{kc::space, "0.00 click ", PadKey::play, 0}, Case{kc::f, "0.00 click ", PadKey::clearScreen, 0}}) {
+         {Case{Key::up, "0.00 swipe- ", PadKey::up, 0}, Case{Key::down, "0.00 swipe+ ", PadKey::down, 1},
+          Case{Key::space, "0.00 click ", PadKey::play, 0}, Case{Key::f, "0.00 click ", PadKey::clearScreen, 0}}) {
         restart();
         startProgram();
         desk.clearRecords();
         const double t0 = desk.now();
         EXPECT_TRUE(desk.keyDown(c.code));
-        EXPECT_EQ(model().pressed.get(), Key(c.key));
+        EXPECT_EQ(model().pressed.get(), Lit(c.key));
         EXPECT_TRUE(desk.keyDown(c.code, 0, true));  // auto-repeat: swallowed, nothing else
         EXPECT_TRUE(desk.keyUp(c.code));
         desk.advance(1);
-        EXPECT_EQ(gestures(t0), c.gesture) << c.code;
+        EXPECT_EQ(gestures(t0), c.gesture) << static_cast<int>(c.code);
         EXPECT_EQ(model().swipeCount, c.swipes);
     }
 }
 
 TEST_F(KeyTapTest, DownArrowWithinTheCooldownStillCountsAndLights) {
-    desk.keyDown(kc::down);
-    desk.keyUp(kc::down);
+    desk.keyDown(Key::down);
+    desk.keyUp(Key::down);
     desk.advanceTo(0.4);
     desk.clearRecords();
-    EXPECT_TRUE(desk.keyDown(kc::down));
+    EXPECT_TRUE(desk.keyDown(Key::down));
     EXPECT_TRUE(desk.posted().empty());
     EXPECT_EQ(model().swipeCount, 2);
     EXPECT_TRUE(model().isLit(PadKey::down));
@@ -159,13 +159,17 @@ TEST_F(KeyTapTest, DownArrowWithinTheCooldownStillCountsAndLights) {
 
 // --- which events are claimed -----------------------------------------------------
 
+using Kind = platform::Input::Kind;
+using platform::Button;
+
 struct ClaimCase {
     const char* name;
     bool enabled;
     bool front;
-    uint32_t type;
-    int64_t code;  // key code or button number
-    uint64_t flags;
+    Kind kind;
+    Key key;        // for a key
+    Button button;  // for a button
+    uint32_t modifiers;
     bool swallowed;
 };
 class ClaimTest : public KeyTapTest, public ::testing::WithParamInterface<ClaimCase> {};
@@ -175,59 +179,62 @@ TEST_P(ClaimTest, Rule) {
     Settings::shared().enabled = c.enabled;
     if (!c.front) activateOther();
     bool swallowed = false;
-    switch (c.type) {
-        case platform::event_type::keyDown: swallowed = desk.keyDown(c.code, c.flags); break;
-        case platform::event_type::keyUp: swallowed = desk.keyUp(c.code, c.flags); break;
-        case platform::event_type::otherMouseDown: swallowed = desk.buttonDown(c.code, c.flags); break;
-        case platform::event_type::otherMouseUp: swallowed = desk.buttonUp(c.code, c.flags); break;
+    switch (c.kind) {
+        case Kind::keyDown: swallowed = desk.keyDown(c.key, c.modifiers); break;
+        case Kind::keyUp: swallowed = desk.keyUp(c.key, c.modifiers); break;
+        case Kind::buttonDown: swallowed = desk.buttonDown(c.button, c.modifiers); break;
+        case Kind::buttonUp: swallowed = desk.buttonUp(c.button, c.modifiers); break;
+        case Kind::tapOff: break;
     }
     EXPECT_EQ(swallowed, c.swallowed);
     EXPECT_EQ(desk.delivered().size(), c.swallowed ? 0u : 1u);
 }
 
-constexpr uint32_t kDown = platform::event_type::keyDown, kUp = platform::event_type::keyUp,
-                   bDown = platform::event_type::otherMouseDown, bUp = platform::event_type::otherMouseUp;
+constexpr Kind kDown = Kind::keyDown, kUp = Kind::keyUp, bDown = Kind::buttonDown, bUp = Kind::buttonUp;
+constexpr Button none = Button::other;
+constexpr Key noKey = Key::other;
 
-INSTANTIATE_TEST_SUITE_P(KeyTap, ClaimTest,
-                         ::testing::Values(ClaimCase{"claimed", true, true, kDown, kc::down, 0, true},
-                                           ClaimCase{"interception_off", false, true, kDown, kc::down, 0, false},
-                                           ClaimCase{"not_frontmost", true, false, kDown, kc::down, 0, false},
-                                           ClaimCase{"command", true, true, kDown, kc::down, ef::command, false},
-                                           ClaimCase{"option", true, true, kDown, kc::space, ef::option, false},
-                                           ClaimCase{"control", true, true, kDown, kc::left, ef::control, false},
-                                           ClaimCase{"shift", true, true, kUp, kc::right, ef::shift, false},
-                                           ClaimCase{"arrow_group_flags_ignored", true, true, kDown, kc::up,
-                                                     ef::function | ef::numericPad, true},
-                                           ClaimCase{"unknown_key", true, true, kDown, 0 /* A */, 0, false},
-                                           ClaimCase{"unknown_key_release", true, true, kUp, 12, 0, false},
-                                           ClaimCase{"release_of_F", true, true, kUp, kc::f, 0, true},
-                                           ClaimCase{"middle_button", true, true, bDown, 2, 0, false},
-                                           ClaimCase{"next_button_press", true, true, bDown, 3, 0, true},
-                                           ClaimCase{"prev_button_release", true, true, bUp, 4, 0, true},
-                                           ClaimCase{"side_button_with_modifier", true, true, bDown, 4, ef::command,
-                                                     true},
-                                           ClaimCase{"side_button_not_front", true, false, bDown, 3, 0, false},
-                                           ClaimCase{"button_5", true, true, bDown, 5, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    KeyTap, ClaimTest,
+    ::testing::Values(ClaimCase{"claimed", true, true, kDown, Key::down, none, 0, true},
+                      ClaimCase{"interception_off", false, true, kDown, Key::down, none, 0, false},
+                      ClaimCase{"not_frontmost", true, false, kDown, Key::down, none, 0, false},
+                      ClaimCase{"super", true, true, kDown, Key::down, none, modifier::super, false},
+                      ClaimCase{"alt", true, true, kDown, Key::space, none, modifier::alt, false},
+                      ClaimCase{"control", true, true, kDown, Key::left, none, modifier::control, false},
+                      ClaimCase{"shift", true, true, kUp, Key::right, none, modifier::shift, false},
+                      // Bits the backend may carry beyond the four modifiers are not modifiers.
+                      ClaimCase{"other_bits_ignored", true, true, kDown, Key::up, none, 1u << 8, true},
+                      ClaimCase{"unknown_key", true, true, kDown, noKey, none, 0, false},
+                      ClaimCase{"unknown_key_release", true, true, kUp, noKey, none, 0, false},
+                      ClaimCase{"release_of_F", true, true, kUp, Key::f, none, 0, true},
+                      ClaimCase{"middle_button", true, true, bDown, noKey, Button::middle, 0, false},
+                      ClaimCase{"next_button_press", true, true, bDown, noKey, Button::back, 0, true},
+                      ClaimCase{"prev_button_release", true, true, bUp, noKey, Button::forward, 0, true},
+                      ClaimCase{"side_button_with_modifier", true, true, bDown, noKey, Button::forward, modifier::super,
+                                true},
+                      ClaimCase{"side_button_not_front", true, false, bDown, noKey, Button::back, 0, false},
+                      ClaimCase{"another_button", true, true, bDown, noKey, Button::other, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyTapTest, SideButtonsGoThroughTheRemoteOnPressOnly) {
-    desk.buttonDown(3);
-    desk.buttonUp(3);
+    desk.buttonDown(Button::back);
+    desk.buttonUp(Button::back);
     desk.advanceTo(1);
-    desk.buttonDown(4);
-    desk.buttonUp(4);
+    desk.buttonDown(Button::forward);
+    desk.buttonUp(Button::forward);
     desk.advance(1);
     EXPECT_EQ(gestures(), "0.00 swipe+ 1.00 swipe- ");
     EXPECT_EQ(model().swipeCount, 1);
 }
 
 TEST_F(KeyTapTest, HoldingTheDownArrowSwipesOnce) {
-    desk.keyDown(kc::down);
+    desk.keyDown(Key::down);
     for (int i = 0; i < 30; ++i) {
         desk.advance(0.05);
-        EXPECT_TRUE(desk.keyDown(kc::down, 0, true));
+        EXPECT_TRUE(desk.keyDown(Key::down, 0, true));
     }
-    EXPECT_TRUE(desk.keyUp(kc::down));
+    EXPECT_TRUE(desk.keyUp(Key::down));
     desk.advance(1);
     EXPECT_EQ(gestures(), "0.00 swipe+ ");
     EXPECT_EQ(model().swipeCount, 1);
@@ -249,45 +256,45 @@ TEST_P(HotkeyTest, Rule) {
     activateOther();
     bool seenInsideCallback = false;
     Settings::shared().subscribe([&] { seenInsideCallback |= desk.inTapCallback(); });
-    bool swallowed = desk.keyDown(kc::m, GetParam().flags, GetParam().autorepeat);
+    bool swallowed = desk.keyDown(Key::m, GetParam().flags, GetParam().autorepeat);
     EXPECT_EQ(Settings::shared().enabled.get(), GetParam().toggles);
     EXPECT_EQ(swallowed, GetParam().toggles || GetParam().autorepeat);
-    EXPECT_FALSE(seenInsideCallback);                   // the switch runs after the callback has returned
-    EXPECT_FALSE(desk.keyUp(kc::m, GetParam().flags));  // the release passes
+    EXPECT_FALSE(seenInsideCallback);                    // the switch runs after the callback has returned
+    EXPECT_FALSE(desk.keyUp(Key::m, GetParam().flags));  // the release passes
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyTap, HotkeyTest,
-                         ::testing::Values(HotkeyCase{"control_option", ef::control | ef::option, false, true},
-                                           HotkeyCase{"with_shift", ef::control | ef::option | ef::shift, false, true},
-                                           HotkeyCase{"with_command", ef::control | ef::option | ef::command, false,
-                                                      false},
-                                           HotkeyCase{"control_only", ef::control, false, false},
-                                           HotkeyCase{"option_only", ef::option, false, false},
-                                           HotkeyCase{"auto_repeat", ef::control | ef::option, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    KeyTap, HotkeyTest,
+    ::testing::Values(HotkeyCase{"control_option", modifier::control | modifier::alt, false, true},
+                      HotkeyCase{"with_shift", modifier::control | modifier::alt | modifier::shift, false, true},
+                      HotkeyCase{"with_command", modifier::control | modifier::alt | modifier::super, false, false},
+                      HotkeyCase{"control_only", modifier::control, false, false},
+                      HotkeyCase{"option_only", modifier::alt, false, false},
+                      HotkeyCase{"auto_repeat", modifier::control | modifier::alt, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyTapTest, HotkeyHeldTogglesOnceAndStoresTheSwitch) {
-    constexpr uint64_t hot = ef::control | ef::option;
-    desk.keyDown(kc::m, hot);
-    for (int i = 0; i < 5; ++i) desk.keyDown(kc::m, hot, true);
+    constexpr uint64_t hot = modifier::control | modifier::alt;
+    desk.keyDown(Key::m, hot);
+    for (int i = 0; i < 5; ++i) desk.keyDown(Key::m, hot, true);
     EXPECT_FALSE(Settings::shared().enabled);
     EXPECT_EQ(desk.storedDefault("enabled"), platform::StoredValue{false});
-    desk.keyUp(kc::m, hot);
-    desk.keyDown(kc::m, hot | ef::shift);
+    desk.keyUp(Key::m, hot);
+    desk.keyDown(Key::m, hot | modifier::shift);
     EXPECT_TRUE(Settings::shared().enabled);
     EXPECT_EQ(desk.storedDefault("enabled"), platform::StoredValue{true});
 }
 
 TEST_F(KeyTapTest, HotkeyOffDuringAHoldReleasesTheButton) {
-    desk.keyDown(kc::right);
+    desk.keyDown(Key::right);
     desk.advanceTo(0.5);
     EXPECT_TRUE(desk.leftButtonHeld());
-    desk.keyDown(kc::m, ef::control | ef::option);
-    EXPECT_EQ(model().holding.get(), Key());
-    EXPECT_EQ(model().pressed.get(), Key());
+    desk.keyDown(Key::m, modifier::control | modifier::alt);
+    EXPECT_EQ(model().holding.get(), Lit());
+    EXPECT_EQ(model().pressed.get(), Lit());
     desk.advance(Actions::holdRest);  // the finger slides off its spot, rests, then lifts
     EXPECT_FALSE(desk.leftButtonHeld());
-    EXPECT_FALSE(desk.keyUp(kc::right));  // interception is off: the release passes
+    EXPECT_FALSE(desk.keyUp(Key::right));  // interception is off: the release passes
     desk.advance(2);
     EXPECT_EQ(gestures(), "0.30 hold 0.55 release ");
 }
@@ -304,7 +311,7 @@ class HoldTest : public KeyTapTest, public ::testing::WithParamInterface<HoldCas
 TEST_P(HoldTest, Timeline) {
     for (const auto& [t, what] : GetParam().script) {
         desk.advanceTo(t);
-        int64_t code = what[0] == 'L' ? kc::left : kc::right;
+        Key code = what[0] == 'L' ? Key::left : Key::right;
         bool swallowed = what[1] == '-' ? desk.keyUp(code) : desk.keyDown(code, 0, what[1] == 'r');
         EXPECT_TRUE(swallowed) << what;
     }
@@ -333,19 +340,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyTapTest, RightHoldShowsOnThePad) {
-    desk.keyDown(kc::right);
-    EXPECT_EQ(model().pressed.get(), Key(PadKey::right));
+    desk.keyDown(Key::right);
+    EXPECT_EQ(model().pressed.get(), Lit(PadKey::right));
     desk.advanceTo(0.299);
-    EXPECT_EQ(model().holding.get(), Key());
+    EXPECT_EQ(model().holding.get(), Lit());
     desk.advanceTo(0.3);
-    EXPECT_EQ(model().holding.get(), Key(PadKey::right));
+    EXPECT_EQ(model().holding.get(), Lit(PadKey::right));
     desk.advanceTo(1.0);
-    desk.keyUp(kc::right);
-    EXPECT_EQ(model().pressed.get(), Key());
-    EXPECT_EQ(model().holding.get(), Key());
-    EXPECT_EQ(model().flash.get(), Key(PadKey::right));
+    desk.keyUp(Key::right);
+    EXPECT_EQ(model().pressed.get(), Lit());
+    EXPECT_EQ(model().holding.get(), Lit());
+    EXPECT_EQ(model().flash.get(), Lit(PadKey::right));
     desk.advanceTo(1.6);
-    EXPECT_EQ(model().flash.get(), Key());
+    EXPECT_EQ(model().flash.get(), Lit());
 }
 
 TEST_F(KeyTapTest, ResetFromEveryState) {
@@ -355,11 +362,11 @@ TEST_F(KeyTapTest, ResetFromEveryState) {
     };
     const std::vector<Case> cases{
         {"idle", [](auto&) {}},
-        {"right_pending", [](sim::SimDesktop& d) { d.keyDown(kc::right); }},
-        {"right_long", [](sim::SimDesktop& d) { d.keyDown(kc::right), d.advance(0.4); }},
-        {"left_pending", [](sim::SimDesktop& d) { d.keyDown(kc::left); }},
-        {"left_repeating", [](sim::SimDesktop& d) { d.keyDown(kc::left), d.advance(1.0); }},
-        {"both", [](sim::SimDesktop& d) { d.keyDown(kc::left), d.keyDown(kc::right), d.advance(0.7); }},
+        {"right_pending", [](sim::SimDesktop& d) { d.keyDown(Key::right); }},
+        {"right_long", [](sim::SimDesktop& d) { d.keyDown(Key::right), d.advance(0.4); }},
+        {"left_pending", [](sim::SimDesktop& d) { d.keyDown(Key::left); }},
+        {"left_repeating", [](sim::SimDesktop& d) { d.keyDown(Key::left), d.advance(1.0); }},
+        {"both", [](sim::SimDesktop& d) { d.keyDown(Key::left), d.keyDown(Key::right), d.advance(0.7); }},
     };
     for (const auto& c : cases) {
         restart();
@@ -368,8 +375,8 @@ TEST_F(KeyTapTest, ResetFromEveryState) {
         keyTap().reset();
         EXPECT_FALSE(keyTap().rightLong || keyTap().leftLong) << c.name;
         EXPECT_FALSE(keyTap().rightTimer || keyTap().leftTimer || keyTap().leftRepeat) << c.name;
-        EXPECT_EQ(model().pressed.get(), Key()) << c.name;
-        EXPECT_EQ(model().holding.get(), Key()) << c.name;
+        EXPECT_EQ(model().pressed.get(), Lit()) << c.name;
+        EXPECT_EQ(model().holding.get(), Lit()) << c.name;
         std::size_t before = desk.posted().size();
         desk.advance(5);
         // Only gestures already running may finish; nothing new starts.
@@ -383,12 +390,12 @@ TEST_F(KeyTapTest, ResetFromEveryState) {
 }
 
 TEST_F(KeyTapTest, LosingTheFrontDuringAHoldReleasesTheButtonAndTheReleasePasses) {
-    desk.keyDown(kc::right);
+    desk.keyDown(Key::right);
     desk.advanceTo(0.5);
     activateOther();
     desk.advance(Actions::holdRest);
     EXPECT_FALSE(desk.leftButtonHeld());
-    EXPECT_FALSE(desk.keyUp(kc::right));
+    EXPECT_FALSE(desk.keyUp(Key::right));
     EXPECT_EQ(desk.delivered().back().frontmost, otherPid);
     desk.advance(2);
     EXPECT_EQ(gestures(), "0.30 hold 0.55 release ");
@@ -404,18 +411,18 @@ TEST_F(KeyTapTest, LosingTheFrontDuringAHoldReleasesTheButtonAndTheReleasePasses
 
 struct Command {
     const char* name;
-    int64_t code;
+    Key code;
     double held;
     std::vector<std::string> gestures;  // what it posts, in gestures()' words
 };
 const Command commands[] = {
-    {"down", kc::down, 0.05, {"swipe+"}},
-    {"up", kc::up, 0.05, {"swipe-"}},
-    {"space", kc::space, 0.05, {"click"}},
-    {"f", kc::f, 0.05, {"click"}},
-    {"right", kc::right, 0.05, {"seek+"}},
-    {"left", kc::left, 0.05, {"seek-"}},
-    {"right_held", kc::right, 0.8, {"hold", "release"}},
+    {"down", Key::down, 0.05, {"swipe+"}},
+    {"up", Key::up, 0.05, {"swipe-"}},
+    {"space", Key::space, 0.05, {"click"}},
+    {"f", Key::f, 0.05, {"click"}},
+    {"right", Key::right, 0.05, {"seek+"}},
+    {"left", Key::left, 0.05, {"seek-"}},
+    {"right_held", Key::right, 0.8, {"hold", "release"}},
 };
 
 class PairTest : public KeyTapTest, public ::testing::WithParamInterface<std::tuple<Command, Command, double>> {};
@@ -463,14 +470,14 @@ INSTANTIATE_TEST_SUITE_P(KeyTap, PairTest,
                          });
 
 TEST_F(KeyTapTest, DownWhileRightIsHeldEndsTheHoldAndThePadShowsIt) {
-    desk.keyDown(kc::right);
+    desk.keyDown(Key::right);
     desk.advanceTo(0.5);
-    EXPECT_EQ(model().holding.get(), Key(PadKey::right));
-    desk.keyDown(kc::down);
-    desk.keyUp(kc::down);
-    EXPECT_EQ(model().holding.get(), Key());
+    EXPECT_EQ(model().holding.get(), Lit(PadKey::right));
+    desk.keyDown(Key::down);
+    desk.keyUp(Key::down);
+    EXPECT_EQ(model().holding.get(), Lit());
     desk.advanceTo(1.2);
-    EXPECT_TRUE(desk.keyUp(kc::right));  // nothing more: no seek, no second release
+    EXPECT_TRUE(desk.keyUp(Key::right));  // nothing more: no seek, no second release
     desk.advance(1);
     EXPECT_EQ(gestures(), "0.30 hold 0.55 release 0.55 swipe+ ");
     EXPECT_EQ(sim::fingerProblem(desk.posted()), "");
@@ -478,11 +485,11 @@ TEST_F(KeyTapTest, DownWhileRightIsHeldEndsTheHoldAndThePadShowsIt) {
 
 // --- the tap itself -----------------------------------------------------------------
 
-TEST_F(KeyTapTest, TheSystemDisablingTheTapIsUndoneByTheCallback) {
-    for (uint32_t reason : {platform::event_type::tapDisabledByTimeout, platform::event_type::tapDisabledByUserInput}) {
-        desk.disableTap(reason);
+TEST_F(KeyTapTest, TheDesktopSwitchingTheTapOffIsUndoneByTheCallback) {
+    for (int twice = 0; twice < 2; ++twice) {
+        desk.disableTap();
         EXPECT_TRUE(desk.tapOn());
-        EXPECT_TRUE(desk.keyDown(kc::space));
+        EXPECT_TRUE(desk.keyDown(Key::space));
     }
     EXPECT_EQ(desk.tapsCreated(), 1);
     EXPECT_TRUE(keyTap().start());  // already installed: nothing new
@@ -490,9 +497,7 @@ TEST_F(KeyTapTest, TheSystemDisablingTheTapIsUndoneByTheCallback) {
 }
 
 TEST_F(KeyTapTest, CallbackWithoutUserInfoPassesTheEvent) {
-    platform::Event e;
-    e.keycode = kc::down;
-    EXPECT_EQ(keyTapCallback(nullptr, platform::event_type::keyDown, &e, nullptr), &e);
+    EXPECT_FALSE(keyTapCallback(platform::Input{platform::Input::Kind::keyDown, Key::down}, nullptr));
     EXPECT_TRUE(desk.posted().empty());
 }
 
@@ -502,7 +507,6 @@ TEST(KeyTapStartTest, WithoutThePermissionNothingIsInstalled) {
     desk.setTrusted(false);
     EXPECT_FALSE(KeyTap::shared().start());
     EXPECT_FALSE(KeyTap::shared().tap);
-    EXPECT_FALSE(KeyTap::shared().source);
     EXPECT_FALSE(desk.tapInstalled());
     desk.setTrusted(true);
     EXPECT_TRUE(KeyTap::shared().start());
@@ -518,18 +522,19 @@ TEST(KeyTapStartTest, WithoutThePermissionNothingIsInstalled) {
 // key-handling timer is left.
 
 TEST_F(KeyTapTest, RandomStreamsLeaveNothingBehind) {
-    const int64_t keys[] = {kc::left, kc::right, kc::up, kc::down, kc::space, kc::f, kc::m, 0};
+    const Key keys[] = {Key::left, Key::right, Key::up, Key::down, Key::space, Key::f, Key::m, Key::other};
     std::mt19937 random(20261216);
     int runsWithAHold = 0;
     for (int run = 0; run < 2000; ++run) {
         restart();
         startProgram();
         desk.clearRecords();
-        std::set<int64_t> downKeys;
+        std::set<Key> downKeys;
         const int length = 1 + static_cast<int>(random() % 40);
         for (int i = 0; i < length; ++i) {
-            int64_t key = keys[random() % std::size(keys)];
-            uint64_t flags = random() % 6 == 0 ? ef::control | ef::option : (random() % 8 == 0 ? ef::shift : 0);
+            Key key = keys[random() % std::size(keys)];
+            uint32_t flags =
+                random() % 6 == 0 ? modifier::control | modifier::alt : (random() % 8 == 0 ? modifier::shift : 0);
             switch (random() % 9) {
                 case 0:
                 case 1:
@@ -541,17 +546,21 @@ TEST_F(KeyTapTest, RandomStreamsLeaveNothingBehind) {
                     desk.keyUp(key, flags);
                     downKeys.erase(key);
                     break;
-                case 4: (random() % 2 ? desk.buttonDown(random() % 2 + 3) : desk.buttonUp(random() % 2 + 3)); break;
+                case 4: {
+                    const Button button = random() % 2 ? Button::back : Button::forward;
+                    (random() % 2 ? desk.buttonDown(button) : desk.buttonUp(button));
+                    break;
+                }
                 case 5: random() % 2 ? desk.activate(mirrorPid) : activateOther(); break;
                 default: desk.advance((random() % 700) / 1000.0); break;
             }
         }
-        for (int64_t key : downKeys) desk.keyUp(key);
+        for (Key key : downKeys) desk.keyUp(key);
         activateOther();
         desk.advance(10);
         ASSERT_FALSE(desk.leftButtonHeld()) << "run " << run;
-        ASSERT_EQ(model().pressed.get(), Key()) << "run " << run;
-        ASSERT_EQ(model().holding.get(), Key()) << "run " << run;
+        ASSERT_EQ(model().pressed.get(), Lit()) << "run " << run;
+        ASSERT_EQ(model().holding.get(), Lit()) << "run " << run;
         ASSERT_FALSE(keyTap().rightTimer || keyTap().leftTimer || keyTap().leftRepeat) << "run " << run;
         ASSERT_FALSE(Actions::shared().busy()) << run;
         ASSERT_EQ(sim::fingerProblem(desk.posted()), "") << "run " << run;

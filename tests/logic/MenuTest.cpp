@@ -89,7 +89,7 @@ TEST_F(MenuTest, TheHotkeyAndTheToggleFlipTheSameSwitch) {
     KeyTap::shared().start();
     auto menu = MenuContent::build();
     const auto& toggle = item(menu, enabledLabel);
-    EXPECT_TRUE(desk.keyDown(platform::key_code::m, platform::event_flag::control | platform::event_flag::option));
+    EXPECT_TRUE(desk.keyDown(platform::Key::m, platform::modifier::control | platform::modifier::alt));
     EXPECT_FALSE(toggle.isOn());
     toggle.setOn(true);
     EXPECT_TRUE(Settings::shared().enabled);

@@ -10,7 +10,7 @@
 namespace zembrin::testing {
 namespace {
 
-namespace kc = platform::key_code;
+using platform::Key;
 
 class OnboardingTest : public ZembrinTest {
 protected:
@@ -60,7 +60,7 @@ TEST_F(OnboardingTest, WalksThroughTheFourSteps) {
     EXPECT_EQ(step(), 2);
 
     // The next-episode key through the tap (the app came up frontmost).
-    EXPECT_TRUE(desk.keyDown(kc::down));
+    EXPECT_TRUE(desk.keyDown(Key::down));
     EXPECT_EQ(step(), 3);
 
     view().pressButton();  // done

@@ -19,8 +19,8 @@ TEST_F(SettingsTest, FirstRunReadsRegisteredDefaultsAndWritesNothing) {
     EXPECT_TRUE(s.showSystemKeys);
     EXPECT_FALSE(s.onboarded);
     EXPECT_EQ(s.longPress, 0.3);
-    EXPECT_EQ(s.mouseNextButton, 3);
-    EXPECT_EQ(s.mousePrevButton, 4);
+    EXPECT_EQ(s.mouseNextButton, platform::Button::back);  // the side button X numbers 8
+    EXPECT_EQ(s.mousePrevButton, platform::Button::forward);
     EXPECT_TRUE(desk.defaultsWrites().empty());
     EXPECT_FALSE(desk.storedDefault("enabled"));
 

@@ -60,11 +60,11 @@ TEST(SimClockTest, RepeatingTimersTickUntilInvalidated) {
 TEST(SimInputTest, EventsPassWithoutATapAndAreRecorded) {
     sim::SimDesktop desk;
     desk.launch(3, "org.example.app", true);
-    EXPECT_FALSE(desk.keyDown(125));
-    EXPECT_FALSE(desk.buttonUp(3));
+    EXPECT_FALSE(desk.keyDown(platform::Key::down));
+    EXPECT_FALSE(desk.buttonUp(platform::Button::back));
     ASSERT_EQ(desk.delivered().size(), 2u);
-    EXPECT_EQ(desk.delivered()[0].event.keycode, 125);
-    EXPECT_EQ(desk.delivered()[1].type, platform::event_type::otherMouseUp);
+    EXPECT_EQ(desk.delivered()[0].input.key, platform::Key::down);
+    EXPECT_EQ(desk.delivered()[1].input.kind, platform::Input::Kind::buttonUp);
     EXPECT_EQ(desk.delivered()[1].frontmost, 3);
 }
 

@@ -1,4 +1,4 @@
-// The translation of X11 input into the logic's numbers.
+// The translation of X11 input into the logic's words.
 #include <gtest/gtest.h>  // before X11's headers, whose None macro breaks it
 
 #include <X11/keysym.h>
@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace ef = platform::event_flag;
+namespace modifier = platform::modifier;
 using x11::ModifierMasks;
 
 TEST(KeyMap, FindsAltSuperAndLocksWhereverTheServerPutsThem) {
@@ -51,36 +51,37 @@ TEST(KeyMap, ModifierStateBecomesFlagBitsAndLocksAreNotModifiers) {
     const ModifierMasks m{Mod1Mask, Mod4Mask, Mod2Mask, 0};
     struct Case {
         unsigned state;
-        uint64_t flags;
+        uint32_t flags;
     };
     const Case cases[] = {
         {0, 0},
         {LockMask | Mod2Mask, 0},  // Caps Lock and NumLock lit: still "no modifier"
-        {ShiftMask, ef::shift},
-        {ControlMask | Mod1Mask, ef::control | ef::option},
-        {ControlMask | Mod1Mask | ShiftMask | Mod2Mask, ef::control | ef::option | ef::shift},
-        {Mod4Mask, ef::command},
+        {ShiftMask, modifier::shift},
+        {ControlMask | Mod1Mask, modifier::control | modifier::alt},
+        {ControlMask | Mod1Mask | ShiftMask | Mod2Mask, modifier::control | modifier::alt | modifier::shift},
+        {Mod4Mask, modifier::super},
         {Button1Mask | Mod3Mask, 0},  // pointer buttons and unbound modifiers carry no flag
     };
-    for (const auto& c : cases) EXPECT_EQ(x11::flagsOf(c.state, m), c.flags) << "state " << c.state;
+    for (const auto& c : cases) EXPECT_EQ(x11::modifiersOf(c.state, m), c.flags) << "state " << c.state;
 }
 
 TEST(KeyMap, KeysButtonsAndWheelDirection) {
-    namespace kc = platform::key_code;
-    const std::pair<unsigned long, std::optional<int64_t>> keys[] = {
-        {XK_Left, kc::left},   {XK_Right, kc::right},
-        {XK_Down, kc::down},   {XK_Up, kc::up},
-        {XK_space, kc::space}, {XK_f, kc::f},
-        {XK_F, kc::f},         {XK_m, kc::m},
-        {XK_a, std::nullopt},  {XK_KP_Down, std::nullopt},
+    using platform::Key;
+    const std::pair<unsigned long, std::optional<Key>> keys[] = {
+        {XK_Left, Key::left},   {XK_Right, Key::right},
+        {XK_Down, Key::down},   {XK_Up, Key::up},
+        {XK_space, Key::space}, {XK_f, Key::f},
+        {XK_F, Key::f},         {XK_m, Key::m},
+        {XK_a, std::nullopt},   {XK_KP_Down, std::nullopt},
     };
-    for (const auto& [sym, code] : keys) EXPECT_EQ(x11::keyCodeOf(sym), code) << "keysym " << sym;
+    for (const auto& [sym, key] : keys) EXPECT_EQ(x11::keyOf(sym), key) << "keysym " << sym;
 
-    // Side buttons: 8 means next (3), 9 previous (4); the wheel buttons are never side buttons.
-    EXPECT_EQ(x11::buttonNumberOf(8), 3);
-    EXPECT_EQ(x11::buttonNumberOf(9), 4);
-    EXPECT_EQ(x11::buttonNumberOf(2), 2);
-    EXPECT_EQ(x11::buttonNumberOf(4), 0);
+    // Side buttons: 8 is back (the next episode), 9 forward (the previous one); the wheel's are neither.
+    using platform::Button;
+    EXPECT_EQ(x11::buttonOf(8), Button::back);
+    EXPECT_EQ(x11::buttonOf(9), Button::forward);
+    EXPECT_EQ(x11::buttonOf(2), Button::middle);
+    EXPECT_EQ(x11::buttonOf(4), Button::other);
 
     // The next episode scrolls by −40 pixels: that is the wheel turned down (button 5).
     EXPECT_EQ(x11::wheelButtonFor(-40), 5u);

@@ -28,16 +28,17 @@
 
 namespace {
 
-namespace et = platform::event_type;
-namespace ef = platform::event_flag;
-namespace kc = platform::key_code;
+using Kind = platform::Input::Kind;
+using platform::Button;
+using platform::Key;
+namespace modifier = platform::modifier;
 using platform::Point;
 
 constexpr const char* mirrorId = "com.apple.ScreenContinuity";
 
 struct Seen {
-    uint32_t type;
-    platform::Event event;
+    Kind type;
+    platform::Input event;
 };
 
 struct Received {
@@ -72,16 +73,15 @@ protected:
 
     /// Starts the tap as the logic would.
     void startTap() {
-        auto port = events->createTap(0, &X11Backend::callback, this);
+        auto port = events->createTap(&X11Backend::callback, this);
         ASSERT_TRUE(port);
-        events->addSourceToMainRunLoop(events->createRunLoopSource(*port));
         events->enableTap(*port, true);
     }
-    static platform::Event* callback(void*, uint32_t type, platform::Event* event, void* self) {
+    static bool callback(const platform::Input& input, void* self) {
         auto* test = static_cast<X11Backend*>(self);
-        test->seen.push_back({type, *event});
-        if (test->onCallback) test->onCallback(type);
-        return test->swallow ? nullptr : event;
+        test->seen.push_back({input.kind, input});
+        if (test->onCallback) test->onCallback(input.kind);
+        return test->swallow;
     }
 
     /// A top-level window of the test's own with a class, recording keys and buttons.
@@ -168,7 +168,7 @@ protected:
     bool claim = true;
     Window claimOn = None;  // the window the pad keys are claimed on
     bool swallow = true;
-    std::function<void(uint32_t)> onCallback;
+    std::function<void(Kind)> onCallback;
     std::vector<Seen> seen;
     std::vector<Received> received;
 };
@@ -193,14 +193,14 @@ TEST_F(X11Backend, ClaimedKeysReachTheLogicAndNotTheWindowWhileOtherKeysPassEven
     settle();
 
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0].type, et::keyDown);
-    EXPECT_EQ(seen[0].event.keycode, kc::right);
-    EXPECT_EQ(seen[0].event.autorepeat, 0);
-    EXPECT_EQ(seen[1].type, et::keyUp);
-    EXPECT_EQ(seen[1].event.keycode, kc::right);
-    EXPECT_EQ(seen[2].type, et::keyDown);
-    EXPECT_EQ(seen[2].event.keycode, kc::down);
-    EXPECT_EQ(seen[3].type, et::keyUp);
+    EXPECT_EQ(seen[0].type, Kind::keyDown);
+    EXPECT_EQ(seen[0].event.key, Key::right);
+    EXPECT_EQ(seen[0].event.repeat, false);
+    EXPECT_EQ(seen[1].type, Kind::keyUp);
+    EXPECT_EQ(seen[1].event.key, Key::right);
+    EXPECT_EQ(seen[2].type, Kind::keyDown);
+    EXPECT_EQ(seen[2].event.key, Key::down);
+    EXPECT_EQ(seen[3].type, Kind::keyUp);
 
     // The window had the typed key and control+↓, and no press of a claimed key.
     EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_a), code(XK_Control_L), code(XK_Down)));
@@ -237,8 +237,8 @@ TEST_F(X11Backend, AClaimedKeyMovedToAnotherCodeIsClaimedThereAndItsOldCodePasse
     settle();
 
     ASSERT_EQ(seen.size(), 2u) << "Down at its new code";
-    EXPECT_EQ(seen[0].type, et::keyDown);
-    EXPECT_EQ(seen[0].event.keycode, kc::down);
+    EXPECT_EQ(seen[0].type, Kind::keyDown);
+    EXPECT_EQ(seen[0].event.key, Key::down);
     EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(old)) << "the old code is F20 now";
     EXPECT_TRUE(std::none_of(received.begin(), received.end(), [](const Received& r) {
         return r.type == KeyPress && r.sent;
@@ -264,7 +264,7 @@ TEST_F(X11Backend, ClaimedKeysAreTakenOnlyInTheMirroringWindowEvenWhileZembrinRe
     tapKey(XK_f);
     settle();
     ASSERT_EQ(seen.size(), 2u) << "claimed in the mirroring window";
-    EXPECT_EQ(seen[0].event.keycode, kc::f);
+    EXPECT_EQ(seen[0].event.key, Key::f);
 }
 
 TEST_F(X11Backend, LitLocksDoNotLetClaimedKeysThroughAndNothingIsClaimedWhenThePolicySaysNo) {
@@ -277,8 +277,8 @@ TEST_F(X11Backend, LitLocksDoNotLetClaimedKeysThroughAndNothingIsClaimedWhenTheP
     settle();
     XkbLockModifiers(d, XkbUseCoreKbd, LockMask | Mod2Mask, 0);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].event.keycode, kc::space);
-    EXPECT_EQ(seen[0].event.flags, 0u);  // locks are not modifiers
+    EXPECT_EQ(seen[0].event.key, Key::space);
+    EXPECT_EQ(seen[0].event.modifiers, 0u);  // locks are not modifiers
 
     claim = false;
     events->syncGrabs();
@@ -300,12 +300,12 @@ TEST_F(X11Backend, AKeyHeldWhenItsGrabGoesInIsFollowedAsHeldAndItsRepeatsAreRepe
     struct Case {
         const char* when;
         KeySym sym;
-        int64_t code;
+        Key code;
         std::function<void()> installGrab;
     };
     const Case cases[] = {
-        {"the hotkey held at start", XK_m, kc::m, [this] { startTap(); }},
-        {"an arrow held when the mirroring window comes to the front", XK_Right, kc::right,
+        {"the hotkey held at start", XK_m, Key::m, [this] { startTap(); }},
+        {"an arrow held when the mirroring window comes to the front", XK_Right, Key::right,
          [this] {
              claim = true;
              events->syncGrabs();
@@ -325,11 +325,11 @@ TEST_F(X11Backend, AKeyHeldWhenItsGrabGoesInIsFollowedAsHeldAndItsRepeatsAreRepe
         settle();
         ASSERT_GE(seen.size(), 2u) << c.when;
         for (size_t i = 0; i + 1 < seen.size(); ++i) {
-            EXPECT_EQ(seen[i].type, et::keyDown) << c.when;
-            EXPECT_EQ(seen[i].event.keycode, c.code) << c.when;
-            EXPECT_EQ(seen[i].event.autorepeat, 1) << c.when << ": a repeat, not a fresh press";
+            EXPECT_EQ(seen[i].type, Kind::keyDown) << c.when;
+            EXPECT_EQ(seen[i].event.key, c.code) << c.when;
+            EXPECT_EQ(seen[i].event.repeat, true) << c.when << ": a repeat, not a fresh press";
         }
-        EXPECT_EQ(seen.back().type, et::keyUp) << c.when;
+        EXPECT_EQ(seen.back().type, Kind::keyUp) << c.when;
         EXPECT_THAT(keysReceived(KeyPress), ::testing::Not(::testing::Contains(code(c.sym)))) << c.when;
     }
     XkbSetAutoRepeatRate(d, XkbUseCoreKbd, delay, interval);
@@ -353,9 +353,9 @@ TEST_F(X11Backend, HotkeyIsClaimedInEveryStateAndLeavesNoModifierStuck) {
     settle();
 
     ASSERT_GE(seen.size(), 1u);
-    EXPECT_EQ(seen[0].type, et::keyDown);
-    EXPECT_EQ(seen[0].event.keycode, kc::m);
-    EXPECT_EQ(seen[0].event.flags, ef::control | ef::option);
+    EXPECT_EQ(seen[0].type, Kind::keyDown);
+    EXPECT_EQ(seen[0].event.key, Key::m);
+    EXPECT_EQ(seen[0].event.modifiers, modifier::control | modifier::alt);
     EXPECT_THAT(keysReceived(KeyPress), ::testing::Not(::testing::Contains(code(XK_m))));
     // Every modifier pressed in the window was also released there.
     EXPECT_THAT(keysReceived(KeyRelease), ::testing::IsSupersetOf({code(XK_Control_L), code(XK_Alt_L)}));
@@ -378,8 +378,8 @@ TEST_F(X11Backend, SideButtonsGiveButtonsThreeAndFourAndOurOwnPointerEventsReach
     XTestFakeMotionEvent(d, -1, 150, 150, CurrentTime);
     startTap();
     // As the logic does: the swipe's first scroll is posted inside the callback, while the button is down.
-    onCallback = [this](uint32_t type) {
-        if (type == et::otherMouseDown) events->postScrollEvent(-40);
+    onCallback = [this](Kind type) {
+        if (type == Kind::buttonDown) events->postScrollEvent(-40);
     };
     XTestFakeButtonEvent(d, 8, True, CurrentTime);
     settle();
@@ -389,10 +389,10 @@ TEST_F(X11Backend, SideButtonsGiveButtonsThreeAndFourAndOurOwnPointerEventsReach
     settle();
 
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0].type, et::otherMouseDown);
-    EXPECT_EQ(seen[0].event.buttonNumber, 3);
-    EXPECT_EQ(seen[1].type, et::otherMouseUp);
-    EXPECT_EQ(seen[2].event.buttonNumber, 4);
+    EXPECT_EQ(seen[0].type, Kind::buttonDown);
+    EXPECT_EQ(seen[0].event.button, Button::back);
+    EXPECT_EQ(seen[1].type, Kind::buttonUp);
+    EXPECT_EQ(seen[2].event.button, Button::forward);
     std::vector<unsigned> presses;
     for (const auto& r : received)
         if (r.type == ButtonPress) presses.push_back(r.detail);
@@ -424,8 +424,8 @@ TEST_F(X11Backend, APhysicalMousesSideButtonIsTakenWholeWhileOurOwnPointerEvents
     XDevice* device = XOpenDevice(d, mouse);
     ASSERT_TRUE(device);
     settle();
-    onCallback = [this](uint32_t type) {
-        if (type == et::otherMouseDown) events->postScrollEvent(-40);  // as a swipe's first step does
+    onCallback = [this](Kind type) {
+        if (type == Kind::buttonDown) events->postScrollEvent(-40);  // as a swipe's first step does
     };
 
     for (unsigned button : {8u, 9u}) {
@@ -434,11 +434,12 @@ TEST_F(X11Backend, APhysicalMousesSideButtonIsTakenWholeWhileOurOwnPointerEvents
         XTestFakeDeviceButtonEvent(d, device, button, False, nullptr, 0, CurrentTime);
         settle();
     }
-    std::vector<std::pair<uint32_t, int64_t>> got;
-    for (const auto& s : seen) got.emplace_back(s.type, s.event.buttonNumber);
-    EXPECT_EQ(got,
-              (std::vector<std::pair<uint32_t, int64_t>>{
-                  {et::otherMouseDown, 3}, {et::otherMouseUp, 3}, {et::otherMouseDown, 4}, {et::otherMouseUp, 4}}));
+    std::vector<std::pair<Kind, Button>> got;
+    for (const auto& s : seen) got.emplace_back(s.type, s.event.button);
+    EXPECT_EQ(got, (std::vector<std::pair<Kind, Button>>{{Kind::buttonDown, Button::back},
+                                                         {Kind::buttonUp, Button::back},
+                                                         {Kind::buttonDown, Button::forward},
+                                                         {Kind::buttonUp, Button::forward}}));
     std::vector<std::pair<int, unsigned>> window;
     for (const auto& r : received) window.emplace_back(r.type, r.detail);
     EXPECT_EQ(window, (std::vector<std::pair<int, unsigned>>{
@@ -482,9 +483,10 @@ TEST_F(X11Backend, ARemappedPointersSideButtonsArePressedAndReleasedAsTheirMappe
         }
         c.map(identity);
         XSync(d, False);
-        std::vector<std::pair<uint32_t, int64_t>> got, expected;
-        for (const auto& s : seen) got.emplace_back(s.type, s.event.buttonNumber);
-        for (int i = 0; i < 3; ++i) expected.insert(expected.end(), {{et::otherMouseDown, 4}, {et::otherMouseUp, 4}});
+        std::vector<std::pair<Kind, Button>> got, expected;
+        for (const auto& s : seen) got.emplace_back(s.type, s.event.button);
+        for (int i = 0; i < 3; ++i)
+            expected.insert(expected.end(), {{Kind::buttonDown, Button::forward}, {Kind::buttonUp, Button::forward}});
         EXPECT_EQ(got, expected) << c.how;
     }
     XCloseDevice(d, xtest);
@@ -595,8 +597,8 @@ TEST_F(X11Backend, AtAKeyPressTheCursorIsWhereThePressFoundItUnlessAMoveOfOursCa
     origin = {100, 50};
     startTap();
     std::vector<std::optional<Point>> asked;
-    onCallback = [&](uint32_t type) {
-        if (type != et::keyDown) return;
+    onCallback = [&](Kind type) {
+        if (type != Kind::keyDown) return;
         asked.push_back(events->cursorPosition());
         events->warpCursor({30, 40});  // a gesture's first move: from here on the server knows best
         asked.push_back(events->cursorPosition());
