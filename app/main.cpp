@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     const x11::Geometry geometry(&qtplatform::Displays::toPoints, &qtplatform::Displays::toPixels,
                                  &qtplatform::Displays::pixelsPerPoint);
     x11::Events events(*connection, geometry);
-    x11::Windows windows(*connection, std::string(Mirror::bundleIdentifier), options.mirrorClass,
+    x11::Windows windows(*connection, std::string(Mirror::programId), options.mirrorClass,
                          x11::LaunchCommand{options.mirrorCommand}, geometry);
     qtplatform::Displays displays([&windows] { return windows.focusedWindowFrame(); });
     // Under Wayland, a mirroring program showing a native Wayland window is out of our sight: say so.

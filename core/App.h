@@ -34,8 +34,6 @@ inline constexpr platform::Rect dot{{5.4 * scale, 5.4 * scale}, {5.2 * scale, 5.
 
 /// The launch and permission commands offered by the menu and onboarding.
 namespace Permissions {
-inline constexpr const char* accessibilitySettingsURL =
-    "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
 /// Launches or activates the mirroring app; when it is not installed, only marks it so (MirrorState::notInstalled).
 void openMirroring();
 /// Shows the system's permission prompt and opens the permission's settings page.

@@ -14,15 +14,15 @@ using platform::Rect;
 namespace Mirror {
 
 std::optional<platform::RunningApplication> app() {
-    auto apps = os().workspace.runningApplications(bundleIdentifier);
+    auto apps = os().workspace.runningApplications(programId);
     if (apps.empty()) return std::nullopt;
     return apps.front();
 }
 
 bool isFront() {
     auto front = os().workspace.frontmostApplication();
-    if (!front || !front->bundleIdentifier) return false;
-    return *front->bundleIdentifier == bundleIdentifier;
+    if (!front || !front->programId) return false;
+    return *front->programId == programId;
 }
 
 namespace {
@@ -124,7 +124,7 @@ std::optional<Rect> windowListFrame(platform::ProcessId pid) {
 }
 
 std::optional<Located> locate() {
-    auto running = os().workspace.runningApplications(bundleIdentifier);
+    auto running = os().workspace.runningApplications(programId);
     auto& pictures = PhonePictures::shared();
     pictures.keepOnly(running);
     if (running.empty()) return std::nullopt;
@@ -168,7 +168,7 @@ std::optional<Rect> picture() {
 }
 
 bool isRunning(platform::ProcessId pid) {
-    auto running = os().workspace.runningApplications(bundleIdentifier);
+    auto running = os().workspace.runningApplications(programId);
     return std::any_of(running.begin(), running.end(), [pid](const auto& app) { return app.processIdentifier == pid; });
 }
 
@@ -203,7 +203,7 @@ void MirrorState::start() {
 }
 
 void MirrorState::refresh() {
-    auto running = os().workspace.runningApplications(Mirror::bundleIdentifier);
+    auto running = os().workspace.runningApplications(Mirror::programId);
     // A closed window's id may come back on a new one, which must be measured afresh.
     PhonePictures::shared().keepOnly(running);
     // A window that has just appeared still has the phone's ratio: note it before anyone resizes it.

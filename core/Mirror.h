@@ -16,8 +16,9 @@
 namespace zembrin {
 
 namespace Mirror {
-/// The mirroring app's identifier; the X11 backend maps it to a window class.
-inline constexpr std::string_view bundleIdentifier = "com.apple.ScreenContinuity";
+/// The mirroring program's identifier among running programs; the backend maps it to its windows (on
+/// X11: the mirroring window's class).
+inline constexpr std::string_view programId = "mirror";
 /// The Accessibility path ignores windows of this size or less in either dimension.
 inline constexpr double sizeFloor = 50;
 /// On-screen windows only, desktop elements excluded.

@@ -6,7 +6,7 @@ namespace zembrin::Permissions {
 
 void openMirroring() {
     auto& workspace = os().workspace;
-    auto location = workspace.urlForApplication(Mirror::bundleIdentifier);
+    auto location = workspace.urlForApplication(Mirror::programId);
     // Not installed: nothing to open, but the user is told (by whoever shows this state) what to do.
     MirrorState::shared().notInstalled = !location;
     if (!location) return;
@@ -15,9 +15,9 @@ void openMirroring() {
 }
 
 void requestAccessibility() {
-    // Both steps always: an already trusted program sees no prompt but still gets the settings page.
+    // Both steps always: a program that may post already sees no prompt but still gets the settings page.
     os().accessibility.canPostInputAsking(true);
-    os().workspace.openURL(accessibilitySettingsURL);
+    if (auto page = os().accessibility.settingsPage()) os().workspace.openURL(*page);
 }
 
 }  // namespace zembrin::Permissions

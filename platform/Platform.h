@@ -137,7 +137,7 @@ using ProcessId = int32_t;
 
 struct RunningApplication {
     ProcessId processIdentifier = 0;
-    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> programId;
 };
 
 enum class WorkspaceNotification { didActivateApplication, didLaunchApplication, didTerminateApplication };
@@ -146,13 +146,13 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
     /// Running applications with this identifier, in the platform's order (may be empty).
-    virtual std::vector<RunningApplication> runningApplications(std::string_view bundleIdentifier) = 0;
+    virtual std::vector<RunningApplication> runningApplications(std::string_view programId) = 0;
     /// The frontmost application, if any.
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
     /// Calls handler on the main queue after each such notification, for the rest of the run.
     virtual void addObserver(WorkspaceNotification name, std::function<void()> handler) = 0;
     /// Where the application with this identifier is installed, if anywhere.
-    virtual std::optional<std::string> urlForApplication(std::string_view bundleIdentifier) = 0;
+    virtual std::optional<std::string> urlForApplication(std::string_view programId) = 0;
     /// Launches, or activates if running, the application at url, with the default configuration.
     virtual void openApplication(const std::string& url) = 0;
     /// Opens a URL with its handler; false when it could not be opened.
@@ -201,6 +201,8 @@ public:
     virtual bool canPostInput() = 0;
     /// Same, first asking the desktop for the right where it has a prompt for it (X11 has none).
     virtual bool canPostInputAsking(bool prompt) = 0;
+    /// The desktop's page where the user grants that right, if it has one (X11 has none).
+    virtual std::optional<std::string> settingsPage() = 0;
     /// The element of a whole application.
     virtual AXElement createApplication(ProcessId pid) = 0;
     /// Copies an attribute: a status (0 success) and a value that may be empty even on success.

@@ -37,7 +37,7 @@ struct World {
     sim::SimDesktop desk;
     Context context{desk.platform()};
     World(bool front) {
-        desk.launch(42, std::string(Mirror::bundleIdentifier));
+        desk.launch(42, std::string(Mirror::programId));
         desk.addWindow(42, {{100, 50}, {400, 800}});
         if (front) desk.activate(42);
         MirrorState::shared().start();

@@ -119,8 +119,8 @@ void SimDesktop::post(WorkspaceNotification name) {
     runDue();
 }
 
-void SimDesktop::launch(ProcessId pid, std::optional<std::string> bundleIdentifier, bool activateIt) {
-    if (!findApp(pid)) apps_.push_back({pid, std::move(bundleIdentifier)});
+void SimDesktop::launch(ProcessId pid, std::optional<std::string> programId, bool activateIt) {
+    if (!findApp(pid)) apps_.push_back({pid, std::move(programId)});
     post(WorkspaceNotification::didLaunchApplication);
     if (activateIt) activate(pid);
 }
@@ -140,15 +140,12 @@ void SimDesktop::terminate(ProcessId pid) {
     post(WorkspaceNotification::didTerminateApplication);
 }
 
-void SimDesktop::install(std::string bundleIdentifier, std::string url) {
-    installed_[std::move(bundleIdentifier)] = std::move(url);
-}
+void SimDesktop::install(std::string programId, std::string url) { installed_[std::move(programId)] = std::move(url); }
 
-std::vector<RunningApplication> SimDesktop::runningApplications(std::string_view bundleIdentifier) {
+std::vector<RunningApplication> SimDesktop::runningApplications(std::string_view programId) {
     std::vector<RunningApplication> result;
     for (const auto& app : apps_)
-        if (app.bundleIdentifier && *app.bundleIdentifier == bundleIdentifier)
-            result.push_back({app.pid, app.bundleIdentifier});
+        if (app.programId && *app.programId == programId) result.push_back({app.pid, app.programId});
     return result;
 }
 
@@ -156,15 +153,15 @@ std::optional<RunningApplication> SimDesktop::frontmostApplication() {
     if (!frontmost_) return std::nullopt;
     const App* app = findApp(*frontmost_);
     if (!app) return std::nullopt;
-    return RunningApplication{app->pid, app->bundleIdentifier};
+    return RunningApplication{app->pid, app->programId};
 }
 
 void SimDesktop::addObserver(WorkspaceNotification name, std::function<void()> handler) {
     observers_.emplace(name, std::move(handler));
 }
 
-std::optional<std::string> SimDesktop::urlForApplication(std::string_view bundleIdentifier) {
-    auto it = installed_.find(std::string(bundleIdentifier));
+std::optional<std::string> SimDesktop::urlForApplication(std::string_view programId) {
+    auto it = installed_.find(std::string(programId));
     if (it == installed_.end()) return std::nullopt;
     return it->second;
 }

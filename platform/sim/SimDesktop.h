@@ -111,7 +111,7 @@ public:
 
     // ------------------------------------------------------- applications
     /// Starts an application (posts the launch notification); optionally makes it frontmost.
-    void launch(ProcessId pid, std::optional<std::string> bundleIdentifier, bool activate = false);
+    void launch(ProcessId pid, std::optional<std::string> programId, bool activate = false);
     /// Makes the application frontmost (posts the activation notification).
     void activate(ProcessId pid);
     /// Ends the application and its windows (posts the termination notification).
@@ -119,7 +119,7 @@ public:
     /// Leaves no application frontmost (posts nothing).
     void clearFrontmost() { frontmost_.reset(); }
     /// Makes an application installed, so it can be located and opened.
-    void install(std::string bundleIdentifier, std::string url);
+    void install(std::string programId, std::string url);
     std::optional<ProcessId> frontmostPid() const { return frontmost_; }
     /// URLs opened with openURL, and application URLs opened with openApplication.
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
@@ -145,6 +145,8 @@ public:
 
     // ------------------------------------------------------ accessibility
     void setTrusted(bool trusted) { trusted_ = trusted; }
+    /// The page where the user grants the right to post input; nothing for a desktop without one.
+    void setSettingsPage(std::optional<std::string> page) { settingsPage_ = std::move(page); }
     /// How often the system's permission prompt was shown.
     int prompts() const { return prompts_; }
 
@@ -228,15 +230,16 @@ public:
     bool postScrollEvent(int32_t pixelDelta) override;
     void warpCursor(Point to) override;
 
-    std::vector<platform::RunningApplication> runningApplications(std::string_view bundleIdentifier) override;
+    std::vector<platform::RunningApplication> runningApplications(std::string_view programId) override;
     std::optional<platform::RunningApplication> frontmostApplication() override;
     void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
-    std::optional<std::string> urlForApplication(std::string_view bundleIdentifier) override;
+    std::optional<std::string> urlForApplication(std::string_view programId) override;
     void openApplication(const std::string& url) override;
     bool openURL(const std::string& url) override;
 
     bool canPostInput() override { return trusted_; }
     bool canPostInputAsking(bool prompt) override;
+    std::optional<std::string> settingsPage() override { return settingsPage_; }
     platform::AXElement createApplication(ProcessId pid) override { return {pid, 0}; }
     platform::AXError copyAttributeValue(const platform::AXElement& element, std::string_view attribute,
                                          std::optional<platform::AXValue>& value) override;
@@ -276,7 +279,7 @@ public:
 private:
     struct App {
         ProcessId pid;
-        std::optional<std::string> bundleIdentifier;
+        std::optional<std::string> programId;
     };
     struct Queued {
         int64_t due;
@@ -322,6 +325,7 @@ private:
 
     bool trusted_ = true;
     int prompts_ = 0;
+    std::optional<std::string> settingsPage_ = std::string("settings:input");
 
     std::optional<platform::TapPort> tap_;
     bool tapEnabled_ = false;

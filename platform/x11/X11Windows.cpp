@@ -247,9 +247,9 @@ std::optional<platform::Rect> Windows::contentArea(Window window, bool requireVi
 
 // ------------------------------------------------------------ workspace
 
-std::vector<platform::RunningApplication> Windows::runningApplications(std::string_view bundleIdentifier) {
+std::vector<platform::RunningApplication> Windows::runningApplications(std::string_view programId) {
     std::vector<platform::RunningApplication> result;
-    if (bundleIdentifier != mirrorIdentifier_) return result;
+    if (programId != mirrorIdentifier_) return result;
     // The logic drives the first copy, and gestures belong to the window in front (two phones
     // are two copies): the active window's copy comes first, the others in client-list order.
     auto windows = mirrorWindows();
@@ -269,9 +269,9 @@ std::optional<platform::RunningApplication> Windows::frontmostApplication() {
     const Identity& id = identity(active);
     platform::RunningApplication app{id.pid, std::nullopt};
     if (id.mirror)
-        app.bundleIdentifier = mirrorIdentifier_;
+        app.programId = mirrorIdentifier_;
     else if (id.windowClass)
-        app.bundleIdentifier = "x11." + *id.windowClass;
+        app.programId = "x11." + *id.windowClass;
     return app;
 }
 
@@ -336,8 +336,8 @@ void Windows::compareClients() {
     if (ended) notify(WorkspaceNotification::didTerminateApplication);
 }
 
-std::optional<std::string> Windows::urlForApplication(std::string_view bundleIdentifier) {
-    if (bundleIdentifier != mirrorIdentifier_ || launch_.argv.empty()) return std::nullopt;
+std::optional<std::string> Windows::urlForApplication(std::string_view programId) {
+    if (programId != mirrorIdentifier_ || launch_.argv.empty()) return std::nullopt;
     const QString program = QString::fromStdString(launch_.argv.front());
     QString path = program.contains('/') ? program : QStandardPaths::findExecutable(program);
     if (path.isEmpty() || !QFileInfo(path).isExecutable()) return std::nullopt;

@@ -44,16 +44,17 @@ public:
     Window activeWindow();
 
     // Workspace
-    std::vector<platform::RunningApplication> runningApplications(std::string_view bundleIdentifier) override;
+    std::vector<platform::RunningApplication> runningApplications(std::string_view programId) override;
     std::optional<platform::RunningApplication> frontmostApplication() override;
     void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
-    std::optional<std::string> urlForApplication(std::string_view bundleIdentifier) override;
+    std::optional<std::string> urlForApplication(std::string_view programId) override;
     void openApplication(const std::string& url) override;
     bool openURL(const std::string& url) override;
 
     // Accessibility
     bool canPostInput() override { return connection_.hasXTest(); }
     bool canPostInputAsking(bool) override { return connection_.hasXTest(); }
+    std::optional<std::string> settingsPage() override { return std::nullopt; }
     platform::AXElement createApplication(platform::ProcessId pid) override { return {pid, 0}; }
     platform::AXError copyAttributeValue(const platform::AXElement& element, std::string_view attribute,
                                          std::optional<platform::AXValue>& value) override;

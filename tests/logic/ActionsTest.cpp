@@ -382,7 +382,7 @@ TEST_F(ActionsTest, ARelaunchedMirrorIsMeasuredAfresh) {
     Mirror::frame();  // seen at 1 : 2
     desk.terminate(mirrorPid);
     desk.runDue();
-    desk.launch(mirrorPid, std::string(Mirror::bundleIdentifier));
+    desk.launch(mirrorPid, std::string(Mirror::programId));
     desk.addWindow(mirrorPid, {{100, 50}, {600, 800}});  // a wider phone now
     desk.activate(mirrorPid);
     desk.runDue();

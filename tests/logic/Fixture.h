@@ -30,7 +30,7 @@ protected:
 
     /// Starts the mirroring app with one window; optionally frontmost.
     uint64_t launchMirror(bool front = true, platform::Rect frame = mirrorFrame) {
-        desk.launch(mirrorPid, std::string(Mirror::bundleIdentifier));
+        desk.launch(mirrorPid, std::string(Mirror::programId));
         uint64_t window = desk.addWindow(mirrorPid, frame);
         if (front) desk.activate(mirrorPid);
         return window;

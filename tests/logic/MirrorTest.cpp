@@ -34,9 +34,9 @@ TEST_F(MirrorTest, FrontmostRules) {
     EXPECT_FALSE(Mirror::isFront());  // no frontmost application
     desk.launch(7, std::nullopt, true);
     EXPECT_FALSE(Mirror::isFront());  // frontmost without an identifier
-    desk.launch(8, "com.apple.screencontinuity", true);
+    desk.launch(8, "Mirror", true);
     EXPECT_FALSE(Mirror::isFront());  // case matters
-    desk.launch(9, "com.apple.ScreenContinuity.helper", true);
+    desk.launch(9, "mirror.helper", true);
     EXPECT_FALSE(Mirror::isFront());  // whole string
     launchMirror(true);
     EXPECT_TRUE(Mirror::isFront());
@@ -45,8 +45,8 @@ TEST_F(MirrorTest, FrontmostRules) {
 }
 
 TEST_F(MirrorTest, OnlyTheFirstRunningCopyIsExamined) {
-    desk.launch(mirrorPid, std::string(Mirror::bundleIdentifier));
-    desk.launch(43, std::string(Mirror::bundleIdentifier));
+    desk.launch(mirrorPid, std::string(Mirror::programId));
+    desk.launch(43, std::string(Mirror::programId));
     desk.addWindow(43, mirrorFrame);
     ASSERT_TRUE(Mirror::app());
     EXPECT_EQ(Mirror::app()->processIdentifier, mirrorPid);

@@ -31,7 +31,7 @@ protected:
 // refresh is also what notices the launch).
 TEST_F(OnboardingTest, WalksThroughTheFourSteps) {
     desk.setTrusted(false);
-    desk.install(std::string(Mirror::bundleIdentifier), mirrorLocation);
+    desk.install(std::string(Mirror::programId), mirrorLocation);
     onboarding().show();
     EXPECT_EQ(window().contentRect, (platform::Rect{{0, 0}, {460, 340}}));
     EXPECT_EQ(window().title, "欢迎使用Zembrin");

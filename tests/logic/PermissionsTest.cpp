@@ -14,7 +14,7 @@ TEST_F(PermissionsTest, OpenMirroringOpensNothingWhenTheAppIsNotInstalledAndSays
     EXPECT_FALSE(desk.frontmostPid());
     EXPECT_TRUE(MirrorState::shared().notInstalled);
     // Installed meanwhile: the next try opens it and the notice goes.
-    desk.install(std::string(Mirror::bundleIdentifier), "/usr/bin/scrcpy");
+    desk.install(std::string(Mirror::programId), "/usr/bin/scrcpy");
     Permissions::openMirroring();
     EXPECT_FALSE(MirrorState::shared().notInstalled);
     EXPECT_EQ(desk.openedApplications().size(), 1u);
@@ -22,7 +22,7 @@ TEST_F(PermissionsTest, OpenMirroringOpensNothingWhenTheAppIsNotInstalledAndSays
 
 TEST_F(PermissionsTest, OpenMirroringLaunchesOrBringsForwardTheInstalledApp) {
     const std::string location = "/Applications/iPhone Mirroring.app";
-    desk.install(std::string(Mirror::bundleIdentifier), location);
+    desk.install(std::string(Mirror::programId), location);
     MirrorState::shared().start();
 
     Permissions::openMirroring();  // not running: launched
@@ -33,7 +33,7 @@ TEST_F(PermissionsTest, OpenMirroringLaunchesOrBringsForwardTheInstalledApp) {
     activateOther();
     Permissions::openMirroring();  // running in the background: brought forward, not launched again
     EXPECT_TRUE(MirrorState::shared().isFront);
-    EXPECT_EQ(desk.runningApplications(Mirror::bundleIdentifier).size(), 1u);
+    EXPECT_EQ(desk.runningApplications(Mirror::programId).size(), 1u);
 }
 
 TEST_F(PermissionsTest, RequestAccessibilityPromptsAndOpensTheSettingsPageEvenWhenTrusted) {
@@ -45,9 +45,14 @@ TEST_F(PermissionsTest, RequestAccessibilityPromptsAndOpensTheSettingsPageEvenWh
         Permissions::requestAccessibility();
         EXPECT_EQ(desk.prompts(), prompts + (trusted ? 0 : 1));
         ASSERT_EQ(desk.openedURLs().size(), opened + 1);
-        EXPECT_EQ(desk.openedURLs().back(),
-                  "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
+        EXPECT_EQ(desk.openedURLs().back(), "settings:input");
     }
+    // A desktop with no such page (X11): the prompt alone, nothing opened.
+    desk.setSettingsPage(std::nullopt);
+    desk.setTrusted(false);
+    const auto opened = desk.openedURLs().size();
+    Permissions::requestAccessibility();
+    EXPECT_EQ(desk.openedURLs().size(), opened);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ protected:
     static void settle() { QCoreApplication::processEvents(); }
 
     void launchMirror(platform::Rect frame) {
-        desk.launch(42, std::string(Mirror::bundleIdentifier));
+        desk.launch(42, std::string(Mirror::programId));
         desk.addWindow(42, frame);
         desk.activate(42);
     }
@@ -110,7 +110,7 @@ TEST_F(WiringTest, onboardingWindowFollowsTheStepsAndFinishes) {
     EXPECT_EQ(window->markWidth(1).target(), 22);
     EXPECT_EQ(window->markWidth(1).motion(), motion::stepMarks);
 
-    desk.launch(42, std::string(Mirror::bundleIdentifier));
+    desk.launch(42, std::string(Mirror::programId));
     desk.advance(1.0);
     settle();
     EXPECT_EQ(window->step(), 2);

@@ -26,7 +26,7 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
-constexpr const char* mirrorId = "com.apple.ScreenContinuity";
+constexpr const char* mirrorId = "mirror";
 constexpr long mirrorPid = 4242;
 
 std::string bareDisplay;     // no window manager, two screens

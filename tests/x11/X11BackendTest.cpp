@@ -34,7 +34,7 @@ using platform::Key;
 namespace modifier = platform::modifier;
 using platform::Point;
 
-constexpr const char* mirrorId = "com.apple.ScreenContinuity";
+constexpr const char* mirrorId = "mirror";
 
 struct Seen {
     Kind type;
@@ -674,10 +674,10 @@ TEST_F(X11Backend, FindsTheMirroringProgramByClassAndFollowsTheActiveWindow) {
     auto front = windows->frontmostApplication();
     ASSERT_TRUE(front);
     EXPECT_EQ(front->processIdentifier, 777);
-    EXPECT_EQ(front->bundleIdentifier, "x11.Editor");
+    EXPECT_EQ(front->programId, "x11.Editor");
 
     setRoot("_NET_ACTIVE_WINDOW", {mirror});
-    EXPECT_EQ(windows->frontmostApplication()->bundleIdentifier, mirrorId);
+    EXPECT_EQ(windows->frontmostApplication()->programId, mirrorId);
     setRoot("_NET_ACTIVE_WINDOW", {0});
     EXPECT_FALSE(windows->frontmostApplication());
 
@@ -764,7 +764,7 @@ TEST_F(X11Backend, AWindowIsRecognisedWhateverItsIdWasBefore) {
     };
     auto isMirrorInFront = [](x11::Windows& tracker) {
         auto front = tracker.frontmostApplication();
-        return front && front->bundleIdentifier == mirrorId;
+        return front && front->programId == mirrorId;
     };
 
     // The mirroring window closes while in front: the manager drops it from the list before it
@@ -856,7 +856,7 @@ TEST_F(X11Backend, AManagerWithoutAClientListHasItsFramedWindowsFoundInTheTree) 
     auto running = windows->runningApplications(mirrorId);
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(running[0].processIdentifier, 4242);
-    EXPECT_EQ(windows->frontmostApplication()->bundleIdentifier, mirrorId);
+    EXPECT_EQ(windows->frontmostApplication()->programId, mirrorId);
     std::optional<platform::AXValue> window, position;
     ASSERT_EQ(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::focusedWindow, window), 0);
     ASSERT_EQ(
