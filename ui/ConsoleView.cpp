@@ -31,6 +31,17 @@ const QString listTip = QStringLiteral("手机镜像自带快捷键");
 
 double textHeight(const QFont& f) { return QFontMetricsF(f).height(); }
 double textWidth(const QFont& f, const QString& s) { return QFontMetricsF(f).horizontalAdvance(s); }
+
+// The CJK font draws "·" a full em wide, off centre: the header draws its own dot in a narrow slot.
+constexpr double dotSlot = 8;
+const QString dotPrefix = QStringLiteral("· ");
+
+/// The look's app name without its leading dot, and whether it had one.
+std::pair<QString, bool> undotted(const std::string& appName) {
+    QString text = QString::fromStdString(appName);
+    const bool dotted = text.startsWith(dotPrefix);
+    return {dotted ? text.mid(dotPrefix.size()) : text, dotted};
+}
 QFont titleFont() { return systemFont(12, QFont::DemiBold); }
 QFont captionFont() { return systemFont(12); }
 }  // namespace
@@ -73,7 +84,7 @@ ConsoleView::Layout ConsoleView::layoutFor(bool listShown) const {
     double y = margins.top();
 
     QFont title = titleFont(), caption = captionFont();
-    QString appName = QString::fromStdString(look_.appName);
+    const auto [appName, dotted] = undotted(look_.appName);
     QSizeF toggle = Symbols::switchSize(true);
     double header = std::max({glyphSize, textHeight(title), textHeight(caption), toggle.height()});
     double x = left;
@@ -82,8 +93,11 @@ ConsoleView::Layout ConsoleView::layoutFor(bool listShown) const {
     l.title =
         QRectF(x, y + (header - textHeight(title)) / 2, textWidth(title, QStringLiteral("Zembrin")), textHeight(title));
     x = l.title.right() + headerSpacing;
-    l.appName = QRectF(x, y + (header - textHeight(caption)) / 2, textWidth(caption, appName), textHeight(caption));
     l.toggle = QRectF(right - toggle.width(), y + (header - toggle.height()) / 2, toggle.width(), toggle.height());
+    // A long name stops short of the switch (and is cut with "…" there).
+    const double room = std::max(0.0, l.toggle.left() - headerSpacing - x);
+    const double nameWidth = (dotted ? dotSlot : 0) + textWidth(caption, appName);
+    l.appName = QRectF(x, y + (header - textHeight(caption)) / 2, std::min(nameWidth, room), textHeight(caption));
     y += header + spacing;
 
     l.pad = QRectF(left, y, PadView::padWidth, PadView::padHeight);
@@ -199,13 +213,29 @@ void ConsoleView::paintHeader(QPainter& painter, const Palette& palette, const L
     painter.setPen(palette.color(Tone::primary));
     painter.drawText(l.title.adjusted(0, 0, 2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QStringLiteral("Zembrin"));
-    painter.setFont(captionFont());
-    painter.setPen(palette.color(Tone::secondary));
-    QRectF appName = l.appName;
-    appName.setRight(std::min(appName.right() + 2, l.toggle.left() - headerSpacing));
-    painter.drawText(appName, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QString::fromStdString(look_.appName));
+    const QFont caption = captionFont();
+    const QColor ink = palette.color(Tone::secondary);
+    const auto [name, dotted] = undotted(look_.appName);
+    QRectF room = l.appName;
+    room.setRight(l.toggle.left() - headerSpacing);
+    if (dotted) {
+        // On the middle of the lower-case letters, like a Latin middle dot.
+        const QFontMetricsF m(caption);
+        const double baseline = room.top() + (room.height() - m.height()) / 2 + m.ascent();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawEllipse(QPointF(room.left() + dotSlot / 2 - 1, baseline - m.xHeight() / 2), 1.1, 1.1);
+        room.setLeft(room.left() + dotSlot);
+    }
+    painter.setFont(caption);
+    painter.setPen(ink);
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fittedName(name, caption, room.width()));
     Symbols::toggleSwitch(painter, l.toggle, look_.switchOn, true, palette.accent, palette.dark);
+}
+
+QString ConsoleView::fittedName(const QString& name, const QFont& font, double room) {
+    return QFontMetricsF(font).elidedText(name, Qt::ElideRight, room);
 }
 
 void ConsoleView::paintClean(QPainter& painter, const Palette& palette, const Layout& l) const {

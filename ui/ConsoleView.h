@@ -54,6 +54,8 @@ public:
 
     const ConsoleLook& look() const { return look_; }
     Layout layout() const;
+    /// The app's name as the header shows it in `room` points: cut with "…" when it is longer.
+    static QString fittedName(const QString& name, const QFont& font, double room);
     PadView* pad() const { return pad_; }
     const Tween& cardOpacity() const { return *cardOpacity_; }
     const Tween& listReveal() const { return *listReveal_; }

@@ -75,8 +75,8 @@ OnboardingLook onboardingLook(int step, bool mirrorMissing) {
             look.button = "打开手机镜像";
             if (mirrorMissing)
                 look.notice =
-                    "没有找到手机镜像程序：请安装 scrcpy，或用“-- 命令”指定别的镜像程序；"
-                    "手边没有手机，可以先用 scripts/run --demo 试试替身手机。";
+                    "没有找到镜像程序 scrcpy。请先安装它（sudo apt install scrcpy），再点一次“打开手机镜像”。"
+                    "手边没有手机？可以用 scripts/run --demo 打开替身手机试试。";
             break;
         case 2:
             look.picture = OnboardingLook::Picture::swipeHint;

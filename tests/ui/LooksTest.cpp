@@ -248,7 +248,7 @@ TEST(OnboardingLooks, stepsTable) {
 
 TEST(OnboardingLooks, aMissingMirroringProgramIsExplainedOnItsOwnStepOnly) {
     const std::string notice = onboardingLook(1, true).notice;
-    for (const char* what : {"scrcpy", "-- 命令", "scripts/run --demo"})
+    for (const char* what : {"scrcpy", "sudo apt install scrcpy", "scripts/run --demo"})
         EXPECT_NE(notice.find(what), std::string::npos) << what;
     EXPECT_TRUE(onboardingLook(1, false).notice.empty());
     EXPECT_TRUE(onboardingLook(2, true).notice.empty());  // running by now: nothing to explain

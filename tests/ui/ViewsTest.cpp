@@ -290,5 +290,18 @@ TEST_F(ConsoleViewTest, headerNamesTheTargetApp) {
     EXPECT_LE(name.right(), view.layout().toggle.left());  // not cut by the switch
 }
 
+TEST_F(ConsoleViewTest, aLongAppNameStopsShortOfTheSwitchAndEndsInAnEllipsis) {
+    Settings::shared().profile.name = "一个非常非常长的短剧应用名字也许来自配置文件";
+    Settings::shared().objectWillChange();
+    settle();
+    const QRectF name = view.layout().appName;
+    EXPECT_LE(name.right(), view.layout().toggle.left());
+    const QString shown =
+        ConsoleView::fittedName(QString::fromStdString(Settings::shared().profile.name), view.font(), name.width() - 8);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(QFontMetricsF(view.font()).horizontalAdvance(shown), name.width() - 8);
+    EXPECT_EQ(ConsoleView::fittedName(QStringLiteral("红果短剧"), view.font(), 200), QStringLiteral("红果短剧"));
+}
+
 }  // namespace
 }  // namespace zembrin::ui::testing
