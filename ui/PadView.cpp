@@ -268,7 +268,7 @@ void PadView::paintSideCaption(QPainter& painter, const Palette& palette, const 
     painter.drawText(QRectF(box.left() - 4, box.top(), box.width() + 8, titleHeight),
                      Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(caption.title));
     painter.setFont(hintFont);
-    painter.setPen(palette.color(Tone::tertiary));
+    painter.setPen(palette.hint);
     painter.drawText(QRectF(box.left() - 4, box.top() + titleHeight + 1, box.width() + 8,
                             box.bottom() - box.top() - titleHeight - 1),
                      Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(caption.hint));

@@ -20,6 +20,7 @@ Palette Palette::light() {
     p.primary = withAlpha(Qt::black, 0.85);
     p.secondary = withAlpha(Qt::black, 0.5);
     p.tertiary = withAlpha(Qt::black, 0.26);
+    p.hint = withAlpha(Qt::black, 0.43);
     p.accent = QColor(0, 122, 255);
     p.green = QColor(52, 199, 89);
     p.backdrop = QColor(246, 246, 246, 222);
@@ -32,6 +33,7 @@ Palette Palette::darkPalette() {
     p.primary = withAlpha(Qt::white, 0.85);
     p.secondary = withAlpha(Qt::white, 0.55);
     p.tertiary = withAlpha(Qt::white, 0.25);
+    p.hint = withAlpha(Qt::white, 0.34);
     p.accent = QColor(10, 132, 255);
     p.green = QColor(48, 209, 88);
     p.backdrop = QColor(38, 38, 40, 222);

@@ -21,6 +21,8 @@ struct Palette {
     QColor primary;
     QColor secondary;
     QColor tertiary;
+    /// The pad's small hints under a side caption: tertiary's grey, dark enough to read (3 : 1 on the card).
+    QColor hint;
     QColor accent;
     QColor green;
     QColor backdrop;  // the card's translucent material

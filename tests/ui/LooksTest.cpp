@@ -1,8 +1,10 @@
 // The views' looks as functions of the model, on the virtual clock.
 #include "Looks.h"
+#include "Style.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 
@@ -315,6 +317,30 @@ TEST(TouchPointsLook, scrollSwipesShowWhereTheWheelTurnsAndSecondsFollowTheProfi
     EXPECT_EQ(marks[6].label, "滚轮翻集");
     EXPECT_EQ(marks[6].shape, TouchMarkLook::Shape::spot);
     EXPECT_EQ(marks[6].at, (platform::Point{200.5, 440.5}));
+}
+
+// Text needs a contrast of at least 3 : 1 to read; the pad's side hints had 1.9–2.3.
+double luminance(const QColor& c) {
+    auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+QColor over(const QColor& ink, const QColor& ground) {
+    const double a = ink.alphaF();
+    return QColor::fromRgbF(static_cast<float>(ink.redF() * a + ground.redF() * (1 - a)),
+                            static_cast<float>(ink.greenF() * a + ground.greenF() * (1 - a)),
+                            static_cast<float>(ink.blueF() * a + ground.blueF() * (1 - a)));
+}
+
+TEST(PaletteContrast, thePadsHintsReadOnTheCardInBothPalettes) {
+    for (const Palette& p : {Palette::light(), Palette::darkPalette()}) {
+        SCOPED_TRACE(p.dark ? "dark" : "light");
+        const QColor card(p.backdrop.red(), p.backdrop.green(), p.backdrop.blue());
+        const double a = luminance(over(p.hint, card)), b = luminance(card);
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 3.0);
+        // Still quieter than the caption above it.
+        const double caption = luminance(over(p.secondary, card));
+        EXPECT_GT(std::abs(caption - b), std::abs(a - b));
+    }
 }
 
 }  // namespace
