@@ -92,14 +92,16 @@ platform::Size ConsolePanel::fittingSize() {
     return {static_cast<double>(size.width()), static_cast<double>(size.height())};
 }
 
+QRegion ConsolePanel::cornerMask(QSize size) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), size), ConsoleView::cornerRadius, ConsoleView::cornerRadius);
+    return QRegion(shape.toFillPolygon().toPolygon());
+}
+
 void ConsolePanel::resizeEvent(QResizeEvent* event) {
     content_->setGeometry(rect());
     // Without a compositor the transparent corners would show black: cut them off.
-    if (VisualEffectBackground::modeFor(this) == VisualEffectBackground::Mode::opaque) {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), ConsoleView::cornerRadius, ConsoleView::cornerRadius);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
+    if (VisualEffectBackground::modeFor(this) == VisualEffectBackground::Mode::opaque) setMask(cornerMask(size()));
     QWidget::resizeEvent(event);
 }
 

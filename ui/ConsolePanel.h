@@ -6,6 +6,7 @@
 // Used on the GUI thread only; the logic reaches it through a GuiPanel.
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 
 #include "platform/Platform.h"
@@ -35,6 +36,8 @@ public:
     /// Screen rectangle → Qt's global rectangle, against the primary screen's height.
     static QRect toQt(platform::Rect frame);
     static platform::Rect fromQt(const QRect& rect);
+    /// Without a compositor: the window's shape, the card's rounded rectangle in whole pixels.
+    static QRegion cornerMask(QSize size);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -30,7 +30,12 @@ void VisualEffectBackground::paint(QPainter& painter, const QPainterPath& shape,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity);
-    painter.fillPath(shape, fill);
+    // Without a compositor the window's mask cuts the corners, whole pixels in or out: the fill
+    // covers the whole rectangle, so no pixel the mask keeps is left partly painted (and dark).
+    if (mode == Mode::opaque)
+        painter.fillRect(shape.boundingRect(), fill);
+    else
+        painter.fillPath(shape, fill);
     painter.restore();
 }
 

@@ -4,14 +4,17 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <functional>
 
+#include "ConsolePanel.h"
 #include "ConsoleView.h"
 #include "GlyphPainter.h"
 #include "OnboardingWindow.h"
 #include "PadView.h"
 #include "Symbols.h"
 #include "UiFixture.h"
+#include "VisualEffectBackground.h"
 
 namespace zembrin::ui::testing {
 namespace {
@@ -156,6 +159,38 @@ TEST_F(ConsoleRender, dimmedSwitchesKeepTheirWhiteKnob) {
     const QRectF toggle = view.layout().toggle;
     const QPoint centre(static_cast<int>(toggle.right() - 1 - (toggle.height() - 2) / 2), int(toggle.center().y()));
     EXPECT_LT(blueCast(idle.pixel(centre)), 8) << std::hex << idle.pixel(centre);
+}
+
+// The card's corners: without a compositor the window's mask keeps whole pixels and what it keeps
+// must be the card, never a partly painted edge over the black that stands behind; with one, the
+// card leaves everything outside its rounded shape untouched.
+TEST_F(ConsoleRender, cornersAreCleanWithAndWithoutACompositor) {
+    view.setBackdropMode(VisualEffectBackground::Mode::opaque);
+    const QImage opaque = shot("corners-opaque", Qt::black);
+    const QRegion kept = ConsolePanel::cornerMask(opaque.size());
+    // The band along the edge, where the content never reaches: the card there is its light fill.
+    QPainterPath inner;
+    inner.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(opaque.size())).adjusted(3, 3, -3, -3),
+                         ConsoleView::cornerRadius - 3, ConsoleView::cornerRadius - 3);
+    int dark = 0;
+    for (const QRect& r : kept)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (!inner.contains(QPointF(x + 0.5, y + 0.5)) && lightness(opaque.pixel(x, y)) < 150) ++dark;
+    EXPECT_EQ(dark, 0) << "pixels the mask keeps that show the black behind";
+
+    view.setBackdropMode(VisualEffectBackground::Mode::translucent);
+    QImage translucent(view.size(), QImage::Format_ARGB32_Premultiplied);
+    translucent.fill(Qt::transparent);
+    view.render(&translucent, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(view.size())).adjusted(-0.5, -0.5, 0.5, 0.5),
+                         ConsoleView::cornerRadius, ConsoleView::cornerRadius);
+    int outside = 0;
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x)
+            if (!shape.contains(QPointF(x + 0.5, y + 0.5)) && qAlpha(translucent.pixel(x, y)) > 0) ++outside;
+    EXPECT_EQ(outside, 0) << "pixels painted outside the rounded card";
 }
 
 TEST_F(ConsoleRender, idleCardLetsMoreOfTheDesktopThrough) {
