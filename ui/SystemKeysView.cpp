@@ -22,7 +22,8 @@ const std::vector<SystemKeysView::Row>& SystemKeysView::defaultRows() {
         {QStringLiteral("Alt+S"), QStringLiteral("最近任务")},
         {QStringLiteral("Alt+N"), QStringLiteral("通知栏")},
         {QStringLiteral("Alt+W"), QStringLiteral("窗口去黑边")},
-        {QStringLiteral("Alt+← →"), QStringLiteral("旋转画面")},
+        // A thin space keeps the CJK font's arrow, which has no side bearing, off the "+".
+        {QStringLiteral("Alt+\u2009← →"), QStringLiteral("旋转画面")},
     };
     return rows;
 }
@@ -50,20 +51,26 @@ QRectF SystemKeysView::cellRect(std::size_t i, QPointF origin, double width) con
     return {x, y, column, gridRowHeight(i / 2)};
 }
 
+QRectF SystemKeysView::descriptionRect(std::size_t i, QPointF origin, double width) const {
+    double widestCap = 0;
+    for (std::size_t k = i % 2; k < rows_.size(); k += 2)
+        widestCap = std::max(widestCap, KeyCap::size(rows_[k].first).width());
+    const QFontMetricsF m(descriptionFont());
+    const QRectF cell = cellRect(i, origin, width);
+    const double x = cell.left() + widestCap + cellSpacing;
+    return {x, cell.center().y() - m.height() / 2, m.horizontalAdvance(rows_[i].second) + 2, m.height()};
+}
+
 void SystemKeysView::paint(QPainter& painter, QPointF origin, double width, const Palette& palette) const {
-    QFont description = descriptionFont();
-    QFontMetricsF m(description);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         QRectF cell = cellRect(i, origin, width);
         QSizeF cap = KeyCap::size(rows_[i].first);
         KeyCap::paint(painter, QPointF(cell.left(), cell.center().y() - cap.height() / 2), rows_[i].first,
                       palette.color(Tone::primary), palette);
-        painter.setFont(description);
+        painter.setFont(descriptionFont());
         painter.setPen(palette.color(Tone::secondary));
-        double x = cell.left() + cap.width() + cellSpacing;
-        painter.drawText(
-            QRectF(x, cell.center().y() - m.height() / 2, m.horizontalAdvance(rows_[i].second) + 2, m.height()),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, rows_[i].second);
+        painter.drawText(descriptionRect(i, origin, width), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         rows_[i].second);
     }
 }
 

@@ -28,6 +28,9 @@ public:
     double height(double width) const;
     /// Where row i's cell lies when the grid's top-left is origin.
     QRectF cellRect(std::size_t i, QPointF origin, double width) const;
+    /// Where row i's description is written: every description of a column starts at one edge, past
+    /// the widest key cap of that column.
+    QRectF descriptionRect(std::size_t i, QPointF origin, double width) const;
     void paint(QPainter& painter, QPointF origin, double width, const Palette& palette) const;
 
 private:

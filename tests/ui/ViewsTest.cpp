@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ConsoleView.h"
+#include "KeyCap.h"
 #include "PadView.h"
+#include "SystemKeysView.h"
 #include "UiFixture.h"
 
 namespace zembrin::ui::testing {
@@ -301,6 +303,21 @@ TEST_F(ConsoleViewTest, aLongAppNameStopsShortOfTheSwitchAndEndsInAnEllipsis) {
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_LE(QFontMetricsF(view.font()).horizontalAdvance(shown), name.width() - 8);
     EXPECT_EQ(ConsoleView::fittedName(QStringLiteral("红果短剧"), view.font(), 200), QStringLiteral("红果短剧"));
+}
+
+TEST(SystemKeysLayout, eachColumnsDescriptionsStartOnOneEdgeWithinTheCard) {
+    const SystemKeysView list;
+    const double width = 236;
+    const QPointF origin(12, 300);
+    const std::size_t rows = SystemKeysView::defaultRows().size();
+    for (std::size_t i = 2; i < rows; ++i) {
+        EXPECT_EQ(list.descriptionRect(i, origin, width).left(), list.descriptionRect(i % 2, origin, width).left())
+            << "row " << i;
+        EXPECT_LE(list.descriptionRect(i, origin, width).right(), origin.x() + width + 2) << "row " << i;
+        // The key cap ends before its description begins.
+        EXPECT_LT(list.cellRect(i, origin, width).left() + KeyCap::size(SystemKeysView::defaultRows()[i].first).width(),
+                  list.descriptionRect(i, origin, width).left());
+    }
 }
 
 }  // namespace
