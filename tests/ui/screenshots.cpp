@@ -1,6 +1,7 @@
 // Renders the README's screenshots on the offscreen platform: the console at
-// rest, with a key lit and with the shortcut list open (light and dark), and
-// the four onboarding steps. Usage: ui_screenshots OUTPUT_DIR (tools/screenshots).
+// rest, with a key lit and with the shortcut list open (light and dark), its
+// other states (idle, interception off, F lit, ← held) at 1× and 2×, and the
+// onboarding steps. Usage: ui_screenshots OUTPUT_DIR (tools/screenshots).
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int scale = 2;  // rendered at twice the size, for sharp text in the README
 
-QImage backdrop(QSize size, bool dark) {
+QImage backdrop(QSize size, bool dark, int scale = ::scale) {
     QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     QPainter painter(&image);
@@ -46,7 +47,7 @@ bool write(const QImage& image, const QDir& dir, const char* name) {
 }
 
 bool console(sim::SimDesktop& desk, const QDir& dir, const char* name, bool dark,
-             const std::function<void(ConsoleModel&)>& script) {
+             const std::function<void(ConsoleModel&)>& script, int scale = ::scale) {
     auto model = std::make_shared<ConsoleModel>();
     ConsoleView view(model, &Settings::shared());
     view.setPerform([](PadKey) {});
@@ -56,7 +57,7 @@ bool console(sim::SimDesktop& desk, const QDir& dir, const char* name, bool dark
     view.finishAnimations();
     view.resize(view.sizeHint());
     const int margin = 24;
-    QImage image = backdrop(view.size() + QSize(2 * margin, 2 * margin), dark);
+    QImage image = backdrop(view.size() + QSize(2 * margin, 2 * margin), dark, scale);
     QPainter painter(&image);
     view.render(&painter, QPoint(margin, margin), QRegion(), QWidget::DrawChildren);
     painter.end();
@@ -106,6 +107,26 @@ int main(int argc, char** argv) {
         });
         ok &= console(desk, dir, (std::string("console-list-open") + suffix).c_str(), dark,
                       [](ConsoleModel& model) { model.showSystem = true; });
+    }
+    // The states a user meets besides those, at 1× and 2× (for people to check both).
+    for (int at : {1, 2}) {
+        const std::string x = "-" + std::to_string(at) + "x";
+        ok &= console(
+            desk, dir, ("console-idle" + x).c_str(), false, [](ConsoleModel& model) { model.active = false; }, at);
+        Settings::shared().enabled = false;
+        ok &= console(
+            desk, dir, ("console-interception-off" + x).c_str(), false, [](ConsoleModel&) {}, at);
+        Settings::shared().enabled = true;
+        ok &= console(
+            desk, dir, ("console-clean-lit" + x).c_str(), false,
+            [](ConsoleModel& model) { model.pressed = PadKey::clearScreen; }, at);
+        ok &= console(
+            desk, dir, ("console-left-held" + x).c_str(), false,
+            [](ConsoleModel& model) {
+                model.pressed = PadKey::left;
+                model.holding = PadKey::left;  // "连退中"
+            },
+            at);
     }
     for (int step = 0; step <= 3; ++step) ok &= onboarding(dir, step, false);
     ok &= onboarding(dir, 2, true);
