@@ -2,7 +2,9 @@
 // openbox, with the stand-in phone as the mirroring window:
 // - demo.png: the phone and Zembrin's console side by side while the right
 //   arrow is held (the phone plays at 2×, the console shows the held key);
-// - touch-points.png: the phone's picture with Zembrin's touch points over it.
+// - touch-points.png: the phone's picture with Zembrin's touch points over it,
+//   and touch-points-2x.png the same on a desktop at twice the scale;
+// - tray-menu.png: the menu, opened from the icon in a tray of the XEmbed kind.
 //
 //   e2e_screenshots OUT_DIR
 #include <QImage>
@@ -119,5 +121,34 @@ int main(int argc, char** argv) {
         sleepFor(1.5);                           // the overlay shows with the first follow tick
         return grab(d, contentArea(d, window));  // the phone's picture, as the user sees it
     });
+    // The marks are drawn in points: at 2× they sit on the same pixels, twice as large.
+    e2e::setDesktopScale(2);
+    ok &= take(input, dir + "/touch-points-2x.png", {"--show-points"}, {"showConsole=false"}, [&](Window window) {
+        sleepFor(1.5);
+        return grab(d, contentArea(d, window));
+    });
+    e2e::setDesktopScale(1);
+    {
+        e2e::TrayHost tray(0xf0f0f0, std::nullopt);
+        ok &= take(input, dir + "/tray-menu.png", {}, {"showConsole=false"}, [&](Window window) {
+            if (!tray.waitIcon(10)) return QImage();
+            int x = 0, y = 0;
+            tray.iconCentre(x, y);
+            // Only the tray and the open menu on the desktop: the phone steps aside for the picture.
+            XUnmapWindow(d, window);
+            XSync(d, False);
+            input.moveTo(x, y);
+            input.button(1, true);
+            input.button(1, false);
+            sleepFor(1.0);
+            input.moveTo(x + 40, y + 60);  // over the first items, as a person reading it
+            sleepFor(0.5);
+            QImage shot = grab(d);
+            input.tap("Escape");
+            XMapWindow(d, window);
+            XSync(d, False);
+            return shot;
+        });
+    }
     return ok ? 0 : 1;
 }
