@@ -4,11 +4,13 @@
 //   arrow is held (the phone plays at 2×, the console shows the held key);
 // - touch-points.png: the phone's picture with Zembrin's touch points over it,
 //   and touch-points-2x.png the same on a desktop at twice the scale;
-// - tray-menu.png: the menu, opened from the icon in a tray of the XEmbed kind.
+// - tray-menu.png: the menu, opened from the icon in a tray of the XEmbed kind;
+// - tooltip.png: the console with the pointer resting on its switch.
 //
 //   e2e_screenshots OUT_DIR
 #include <QImage>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -63,9 +65,35 @@ QRect contentArea(Display* d, Window window) {
     return {x, y, attributes.width, attributes.height};
 }
 
+/// The top-level override-redirect window of that process (the console, when no menu is open), or 0.
+Window panelOf(Display* d, pid_t pid, QRect& area) {
+    Window root = DefaultRootWindow(d), parent, *children = nullptr, found = 0;
+    unsigned count = 0;
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(d, children[i], &a) || !a.override_redirect || a.map_state != IsViewable)
+                continue;
+            Atom type;
+            int format;
+            unsigned long n = 0, after;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data);
+            if (data && n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+                found = children[i];
+                area = QRect(a.x, a.y, a.width, a.height);
+            }
+            if (data) XFree(data);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
 /// Starts the phone and Zembrin aimed at it, lets `pose` arrange the scene, and saves its picture.
 bool take(e2e::Input& input, const std::string& file, const std::vector<std::string>& arguments,
-          const std::vector<std::string>& settings, const std::function<QImage(Window)>& pose) {
+          const std::vector<std::string>& settings, const std::function<QImage(Window, pid_t)>& pose) {
     e2e::Phone phone;
     const Window window = phone.window(input, 15);
     if (!phone.waitLines(1, 15) || !window || !input.activate(window)) {
@@ -79,7 +107,7 @@ bool take(e2e::Input& input, const std::string& file, const std::vector<std::str
         std::fprintf(stderr, "zembrin did not start:\n%s\n", zembrin.output().c_str());
         return false;
     }
-    const QImage shot = pose(window);
+    const QImage shot = pose(window, zembrin.pid());
     zembrin.stop(SIGTERM);
     phone.stop(SIGTERM);
     if (shot.isNull() || !shot.save(QString::fromStdString(file))) {
@@ -109,7 +137,7 @@ int main(int argc, char** argv) {
     XClearWindow(d, DefaultRootWindow(d));
     XSync(d, False);
 
-    bool ok = take(input, dir + "/demo.png", {}, {}, [&](Window) {
+    bool ok = take(input, dir + "/demo.png", {}, {}, [&](Window, pid_t) {
         sleepFor(4.5);  // some way into the episode
         input.key("Right", true);
         sleepFor(1.2);  // the phone's long press came at 0.7 s; the console's ring has filled
@@ -117,20 +145,30 @@ int main(int argc, char** argv) {
         input.key("Right", false);
         return shot;
     });
-    ok &= take(input, dir + "/touch-points.png", {"--show-points"}, {"showConsole=false"}, [&](Window window) {
+    ok &= take(input, dir + "/touch-points.png", {"--show-points"}, {"showConsole=false"}, [&](Window window, pid_t) {
         sleepFor(1.5);                           // the overlay shows with the first follow tick
         return grab(d, contentArea(d, window));  // the phone's picture, as the user sees it
     });
     // The marks are drawn in points: at 2× they sit on the same pixels, twice as large.
     e2e::setDesktopScale(2);
-    ok &= take(input, dir + "/touch-points-2x.png", {"--show-points"}, {"showConsole=false"}, [&](Window window) {
-        sleepFor(1.5);
-        return grab(d, contentArea(d, window));
-    });
+    ok &=
+        take(input, dir + "/touch-points-2x.png", {"--show-points"}, {"showConsole=false"}, [&](Window window, pid_t) {
+            sleepFor(1.5);
+            return grab(d, contentArea(d, window));
+        });
     e2e::setDesktopScale(1);
+    ok &= take(input, dir + "/tooltip.png", {}, {}, [&](Window, pid_t pid) {
+        sleepFor(1.0);  // the console docks with the first follow tick
+        QRect panel;
+        if (!panelOf(d, pid, panel)) return QImage();
+        // The header's switch: 12 points in from the right, 10 from the top, 26 × 15.
+        input.moveTo(panel.right() - 12 - 13, panel.top() + 10 + 8);
+        sleepFor(1.5);  // a tooltip waits for the pointer to rest
+        return grab(d, panel.adjusted(-20, -10, 200, -panel.height() + 90));
+    });
     {
         e2e::TrayHost tray(0xf0f0f0, std::nullopt);
-        ok &= take(input, dir + "/tray-menu.png", {}, {"showConsole=false"}, [&](Window window) {
+        ok &= take(input, dir + "/tray-menu.png", {}, {"showConsole=false"}, [&](Window window, pid_t) {
             if (!tray.waitIcon(10)) return QImage();
             int x = 0, y = 0;
             tray.iconCentre(x, y);
