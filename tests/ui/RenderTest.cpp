@@ -76,6 +76,27 @@ TEST_F(PadRender, statesOfTheArrowsRingAndCentre) {
               lightness(rest.pixel(spot(PadKey::play, centreSide))) - 25);
 }
 
+// The centre button's shadow belongs to its disc: the glyph and "space" are drawn once. A sharp copy
+// one point lower (a shadow without its blur) left faint ink under every stroke and read as bold.
+TEST_F(PadRender, theCentreButtonsLabelIsDrawnOnce) {
+    const QImage image = shot("centre");
+    const QPoint c = PadView::buttonCentre(PadKey::play).toPoint();
+    const int disc = lightness(image.pixel(c + QPoint(-18, 0)));  // inside the disc, left of the content
+    // Rows of the content (glyph and label), strong ink and faint ink apart.
+    int faint = 0, strong = 0;
+    for (int y = c.y() - 16; y <= c.y() + 18; ++y)
+        for (int x = c.x() - 16; x <= c.x() + 16; ++x) {
+            const int l = lightness(image.pixel(x, y));
+            if (l < disc - 60)
+                ++strong;
+            else if (l < disc - 8)
+                ++faint;
+        }
+    ASSERT_GT(strong, 20);
+    // Drawn once, the strokes' soft edges come to about a third of their ink; the copy took it past half.
+    EXPECT_LT(faint, 0.43 * strong) << strong << " strong, " << faint << " faint";
+}
+
 TEST_F(PadRender, halfFilledRingCoversTheRightSideOnly) {
     model->pressed = PadKey::left;
     settle();
