@@ -129,7 +129,7 @@ std::string usage() {
            "\n"
            "Turns the arrow keys, space, F and the mouse's side buttons into a remote\n"
            "control for a short-video app shown in a phone-mirroring window, while that\n"
-           "window is in front. Control+Alt+M switches this on and off. A tray item holds\n"
+           "window is in front. Ctrl+Alt+M switches this on and off. A tray item holds\n"
            "the switches; a console beside the mirroring window shows the keys.\n"
            "\n"
            "Options:\n"

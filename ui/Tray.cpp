@@ -41,7 +41,7 @@ Tray::Tray() {
     if (!available())
         std::fprintf(stderr,
                      "Zembrin: no system tray is running here, so there is no Zembrin menu; Zembrin keeps working, "
-                     "and Control+Alt+M switches interception on and off.\n");
+                     "and Ctrl+Alt+M switches interception on and off.\n");
 }
 
 Tray::~Tray() {

@@ -156,7 +156,7 @@ void Events::grabHotkey(bool grab, bool newly) {
             for (unsigned locks : lockCombos_) {
                 const unsigned modifiers = ControlMask | masks_.alt | shift | locks;
                 if (grab) {
-                    grabRequests_[NextRequest(display_)] = "control+alt+M";
+                    grabRequests_[NextRequest(display_)] = "Ctrl+Alt+M";
                     XGrabKey(display_, m, modifiers, connection_.root(), False, GrabModeAsync, GrabModeAsync);
                 } else {
                     XUngrabKey(display_, m, modifiers, connection_.root());

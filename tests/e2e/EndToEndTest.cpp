@@ -597,7 +597,7 @@ TEST(Conflicts, KeysAnotherProgramHoldsAreReportedOnceAndTakenOnceFreed) {
     XSync(other, False);
 
     e2e::Zembrin zembrin;
-    const char* messages[] = {"another program already holds control+alt+M", "another program already holds ↓ (Down)"};
+    const char* messages[] = {"another program already holds Ctrl+Alt+M", "another program already holds ↓ (Down)"};
     auto said = [&](const char* message) { return zembrin.output().find(message) != std::string::npos; };
     for (int i = 0; i < 500 && !(said(messages[0]) && said(messages[1])); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

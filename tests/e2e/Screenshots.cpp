@@ -4,8 +4,8 @@
 //   arrow is held (the phone plays at 2×, the console shows the held key);
 // - touch-points.png: the phone's picture with Zembrin's touch points over it,
 //   and touch-points-2x.png the same on a desktop at twice the scale;
-// - tray-menu.png: the menu, opened from the icon in a tray of the XEmbed kind;
-// - tooltip.png: the console with the pointer resting on its switch.
+// - tray-menu.png: the menu, opened from the icon in a tray of the XEmbed kind, and
+//   tooltip.png: the console with the pointer resting on its switch, each also at 2×.
 //
 //   e2e_screenshots OUT_DIR
 #include <QImage>
@@ -157,18 +157,21 @@ int main(int argc, char** argv) {
             return grab(d, contentArea(d, window));
         });
     e2e::setDesktopScale(1);
-    ok &= take(input, dir + "/tooltip.png", {}, {}, [&](Window, pid_t pid) {
-        sleepFor(1.0);  // the console docks with the first follow tick
-        QRect panel;
-        if (!panelOf(d, pid, panel)) return QImage();
-        // The header's switch: 12 points in from the right, 10 from the top, 26 × 15.
-        input.moveTo(panel.right() - 12 - 13, panel.top() + 10 + 8);
-        sleepFor(1.5);  // a tooltip waits for the pointer to rest
-        return grab(d, panel.adjusted(-20, -10, 200, -panel.height() + 90));
-    });
-    {
+    // The tooltip and the tray menu at 1× and 2×: Qt draws them at the desktop's scale.
+    for (int at : {1, 2}) {
+        e2e::setDesktopScale(at);
+        const std::string suffix = at == 1 ? "" : "-2x";
+        ok &= take(input, dir + "/tooltip" + suffix + ".png", {}, {}, [&](Window, pid_t pid) {
+            sleepFor(1.0);  // the console docks with the first follow tick
+            QRect panel;
+            if (!panelOf(d, pid, panel)) return QImage();
+            // The header's switch: 12 points in from the right, 10 from the top, 26 × 15.
+            input.moveTo(panel.right() - (12 + 13) * at, panel.top() + (10 + 8) * at);
+            sleepFor(1.5);  // a tooltip waits for the pointer to rest
+            return grab(d, panel.adjusted(-20, -10, 200 * at, -panel.height() + 90 * at));
+        });
         e2e::TrayHost tray(0xf0f0f0, std::nullopt);
-        ok &= take(input, dir + "/tray-menu.png", {}, {"showConsole=false"}, [&](Window window, pid_t) {
+        ok &= take(input, dir + "/tray-menu" + suffix + ".png", {}, {"showConsole=false"}, [&](Window window, pid_t) {
             if (!tray.waitIcon(10)) return QImage();
             int x = 0, y = 0;
             tray.iconCentre(x, y);
@@ -179,7 +182,7 @@ int main(int argc, char** argv) {
             input.button(1, true);
             input.button(1, false);
             sleepFor(1.0);
-            input.moveTo(x + 40, y + 60);  // over the first items, as a person reading it
+            input.moveTo(x + 40 * at, y + 60 * at);  // over the first items, as a person reading it
             sleepFor(0.5);
             QImage shot = grab(d);
             input.tap("Escape");
@@ -188,5 +191,6 @@ int main(int argc, char** argv) {
             return shot;
         });
     }
+    e2e::setDesktopScale(1);
     return ok ? 0 : 1;
 }

@@ -60,7 +60,7 @@ TEST_F(TrayTest, MenuItemsBecomeActionsBoundToTheSwitches) {
     ::testing::internal::CaptureStderr();
     zembrin::ui::Tray tray;
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_THAT(said, ::testing::HasSubstr("Control+Alt+M")) << "no tray host here: say how to switch";
+    EXPECT_THAT(said, ::testing::HasSubstr("Ctrl+Alt+M")) << "no tray host here: say how to switch";
 
     QMenu& menu = tray.menu();
     QStringList labels;

@@ -515,7 +515,7 @@ TEST_F(X11Backend, KeysAnotherProgramHoldsAreReportedOnceWhateverErrorHandlerIsI
         unsigned modifiers;
         const char* name;
     };
-    const Held held[] = {{XK_Down, 0, "↓ (Down)"}, {XK_m, ControlMask | Mod1Mask, "control+alt+M"}};
+    const Held held[] = {{XK_Down, 0, "↓ (Down)"}, {XK_m, ControlMask | Mod1Mask, "Ctrl+Alt+M"}};
     Display* other = XOpenDisplay(nullptr);
     for (const Held& h : held)
         XGrabKey(other, XKeysymToKeycode(other, h.sym), h.modifiers, DefaultRootWindow(other), False, GrabModeAsync,
