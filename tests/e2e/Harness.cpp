@@ -608,6 +608,36 @@ int Phone::stop(int signal, double limitSeconds) {
     return code;
 }
 
+std::vector<Popup> popupsOf(pid_t pid) {
+    std::vector<Popup> found;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return found;
+    const XErrorHandler previous = XSetErrorHandler(ignoreErrors);
+    Window root = DefaultRootWindow(d), parent, *children = nullptr;
+    unsigned count = 0;
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(d, children[i], &a) || !a.override_redirect || a.map_state != IsViewable)
+                continue;
+            Atom type;
+            int format;
+            unsigned long n = 0, after;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data);
+            if (data && n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
+                found.push_back({children[i], a.x, a.y, a.width, a.height});
+            if (data) XFree(data);
+        }
+    }
+    if (children) XFree(children);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return found;
+}
+
 XID findWindow(Display* display, const char* windowClass) {
     const Window root = DefaultRootWindow(display);
     Atom type;

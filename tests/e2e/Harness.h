@@ -192,6 +192,15 @@ private:
 /// The top-level window whose WM_CLASS instance or class is `windowClass`, or 0.
 XID findWindow(Display* display, const char* windowClass);
 
+/// A shown override-redirect top-level window of a process (its console, its open menus) and where it is.
+struct Popup {
+    XID window;
+    int x, y, width, height;
+};
+/// Every shown override-redirect top-level window whose _NET_WM_PID is pid, on a connection of its own
+/// (a menu may close meanwhile: such errors are ignored).
+std::vector<Popup> popupsOf(pid_t pid);
+
 /// Runs a program to its end (limit 20 s): exit code and combined output.
 int runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string& output);
 

@@ -65,32 +65,6 @@ QRect contentArea(Display* d, Window window) {
     return {x, y, attributes.width, attributes.height};
 }
 
-/// The top-level override-redirect window of that process (the console, when no menu is open), or 0.
-Window panelOf(Display* d, pid_t pid, QRect& area) {
-    Window root = DefaultRootWindow(d), parent, *children = nullptr, found = 0;
-    unsigned count = 0;
-    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
-    if (XQueryTree(d, root, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(d, children[i], &a) || !a.override_redirect || a.map_state != IsViewable)
-                continue;
-            Atom type;
-            int format;
-            unsigned long n = 0, after;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data);
-            if (data && n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-                found = children[i];
-                area = QRect(a.x, a.y, a.width, a.height);
-            }
-            if (data) XFree(data);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
 /// Starts the phone and Zembrin aimed at it, lets `pose` arrange the scene, and saves its picture.
 bool take(e2e::Input& input, const std::string& file, const std::vector<std::string>& arguments,
           const std::vector<std::string>& settings, const std::function<QImage(Window, pid_t)>& pose) {
@@ -162,9 +136,10 @@ int main(int argc, char** argv) {
         e2e::setDesktopScale(at);
         const std::string suffix = at == 1 ? "" : "-2x";
         ok &= take(input, dir + "/tooltip" + suffix + ".png", {}, {}, [&](Window, pid_t pid) {
-            sleepFor(1.0);  // the console docks with the first follow tick
-            QRect panel;
-            if (!panelOf(d, pid, panel)) return QImage();
+            sleepFor(1.0);                          // the console docks with the first follow tick
+            const auto shown = e2e::popupsOf(pid);  // no menu is open: the console alone
+            if (shown.empty()) return QImage();
+            const QRect panel(shown[0].x, shown[0].y, shown[0].width, shown[0].height);
             // The header's switch: 12 points in from the right, 10 from the top, 26 × 15.
             input.moveTo(panel.right() - (12 + 13) * at, panel.top() + (10 + 8) * at);
             sleepFor(1.5);  // a tooltip waits for the pointer to rest

@@ -15,37 +15,8 @@
 
 namespace {
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
-/// Viewable override-redirect top-level windows of the process: its open menus.
-int popups(pid_t pid) {
-    Display* d = XOpenDisplay(nullptr);
-    // A menu may close between the listing and the look at it.
-    const XErrorHandler previous = XSetErrorHandler(ignoreErrors);
-    Window root = DefaultRootWindow(d), parent, *children = nullptr;
-    unsigned count = 0;
-    int found = 0;
-    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
-    if (XQueryTree(d, root, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(d, children[i], &a) || !a.override_redirect || a.map_state != IsViewable)
-                continue;
-            Atom type;
-            int format;
-            unsigned long n = 0, after;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data);
-            if (data && n == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) ++found;
-            if (data) XFree(data);
-        }
-    }
-    if (children) XFree(children);
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(d);
-    return found;
-}
+/// Shown override-redirect top-level windows of the process: its open menus.
+int popups(pid_t pid) { return static_cast<int>(e2e::popupsOf(pid).size()); }
 
 bool waitUntil(const std::function<bool()>& done, double seconds = 3) {
     const double end = e2e::now() + seconds;
