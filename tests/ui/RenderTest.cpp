@@ -5,14 +5,18 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cstdio>
 #include <functional>
 
 #include "ConsolePanel.h"
 #include "ConsoleView.h"
 #include "GlyphPainter.h"
+#include "KeyCap.h"
 #include "OnboardingWindow.h"
 #include "PadView.h"
+#include "Style.h"
 #include "Symbols.h"
+#include "SystemKeysView.h"
 #include "UiFixture.h"
 #include "VisualEffectBackground.h"
 
@@ -212,6 +216,62 @@ TEST_F(ConsoleRender, cornersAreCleanWithAndWithoutACompositor) {
         for (int x = 0; x < translucent.width(); ++x)
             if (!shape.contains(QPointF(x + 0.5, y + 0.5)) && qAlpha(translucent.pixel(x, y)) > 0) ++outside;
     EXPECT_EQ(outside, 0) << "pixels painted outside the rounded card";
+}
+
+// The dot before the app's name is a small dot close to the name, on the middle of its lower-case
+// letters: the CJK font's "·" is a full em wide and left a wide, uneven gap.
+TEST_F(ConsoleRender, theDotBeforeTheAppNameSitsCloseAndSmall) {
+    const QImage image = shot("header");
+    const QRectF name = view.layout().appName;
+    const int top = int(name.top()), bottom = int(name.bottom());
+    const int card = lightness(image.pixel(int(name.left()) - 2, int(name.center().y())));
+    auto inked = [&](int x) {
+        for (int y = top; y <= bottom; ++y)
+            if (lightness(image.pixel(x, y)) < card - 40) return true;
+        return false;
+    };
+    // The first run of inked columns is the dot; the next one begins the name.
+    int x = int(name.left());
+    while (x < name.right() && !inked(x)) ++x;
+    const int dotStart = x;
+    while (x < name.right() && inked(x)) ++x;
+    const int dotEnd = x;
+    while (x < name.right() && !inked(x)) ++x;
+    const int nameStart = x;
+    EXPECT_LE(dotEnd - dotStart, 3) << "a small dot";
+    EXPECT_LE(nameStart - dotEnd, 6) << "close to the name";
+}
+
+// In the shortcut list's "Alt+ ← →" the CJK font's arrow, which has no side bearing, keeps off the "+".
+TEST_F(ConsoleRender, theArrowInTheRotateShortcutKeepsOffThePlus) {
+    const QString text = SystemKeysView::defaultRows().back().first;
+    const int ratio = 4;  // fine enough to see a point of space
+    const QSizeF size = KeyCap::size(text);
+    QImage image((size * ratio).toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        KeyCap::paint(painter, QPointF(0, 0), text, Palette::light().color(Tone::primary), Palette::light());
+    }
+    // Runs of columns with ink in the cap's middle band (the cap's own fill is light).
+    std::vector<std::pair<int, int>> runs;
+    const int top = image.height() / 4, bottom = image.height() * 3 / 4;
+    for (int x = 0, start = -1; x <= image.width(); ++x) {
+        bool ink = false;
+        for (int y = top; x < image.width() && y < bottom && !ink; ++y) ink = lightness(image.pixel(x, y)) < 120;
+        if (ink && start < 0) start = x;
+        if (!ink && start >= 0) runs.emplace_back(start, x), start = -1;
+    }
+    // The arrows are the widest runs; the run before the first of them is the "+".
+    int widest = 0;
+    for (auto [a, b] : runs) widest = std::max(widest, b - a);
+    std::size_t arrow = 0;
+    while (arrow < runs.size() && runs[arrow].second - runs[arrow].first < widest * 0.9) ++arrow;
+    ASSERT_GT(arrow, 0u);
+    ASSERT_LT(arrow, runs.size());
+    EXPECT_GE(runs[arrow].first - runs[arrow - 1].second, ratio) << "less than a point between + and ←";
 }
 
 TEST_F(ConsoleRender, idleCardLetsMoreOfTheDesktopThrough) {
