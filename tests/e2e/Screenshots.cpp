@@ -4,7 +4,8 @@
 //   arrow is held (the phone plays at 2×, the console shows the held key);
 // - touch-points.png: the phone's picture with Zembrin's touch points over it,
 //   and touch-points-2x.png the same on a desktop at twice the scale;
-// - tray-menu.png: the menu, opened from the icon in a tray of the XEmbed kind, and
+// - tray-menu.png and tray-menu-profiles.png: the menu, opened from the icon in a tray of the
+//   XEmbed kind, with each of its submenus open; and
 //   tooltip.png: the console with the pointer resting on its switch, each also at 2×.
 //
 //   e2e_screenshots OUT_DIR
@@ -146,25 +147,30 @@ int main(int argc, char** argv) {
             return grab(d, panel.adjusted(-20, -10, 200 * at, -panel.height() + 90 * at));
         });
         e2e::TrayHost tray(0xf0f0f0, std::nullopt);
-        ok &= take(input, dir + "/tray-menu" + suffix + ".png", {}, {"showConsole=false"}, [&](Window window, pid_t) {
-            if (!tray.waitIcon(10)) return QImage();
-            int x = 0, y = 0;
-            tray.iconCentre(x, y);
-            // Only the tray and the open menu on the desktop: the phone steps aside for the picture.
-            XUnmapWindow(d, window);
-            XSync(d, False);
-            input.moveTo(x, y);
-            input.button(1, true);
-            input.button(1, false);
-            sleepFor(1.0);
-            input.moveTo(x + 40 * at, y + 60 * at);  // over the first items, as a person reading it
-            sleepFor(0.5);
-            QImage shot = grab(d);
-            input.tap("Escape");
-            XMapWindow(d, window);
-            XSync(d, False);
-            return shot;
-        });
+        // The menu with each of its submenus open: the console's side, and the profiles.
+        for (const auto& [name, down] : {std::pair{"tray-menu", 60}, std::pair{"tray-menu-profiles", 128}}) {
+            ok &= take(input, dir + "/" + name + suffix + ".png", {}, {"showConsole=false"},
+                       [&, down = down](Window window, pid_t) {
+                           if (!tray.waitIcon(10)) return QImage();
+                           int x = 0, y = 0;
+                           tray.iconCentre(x, y);
+                           // Only the tray and the open menu on the desktop: the phone steps aside.
+                           XUnmapWindow(d, window);
+                           XSync(d, False);
+                           input.moveTo(x, y);
+                           input.button(1, true);
+                           input.button(1, false);
+                           sleepFor(1.0);
+                           input.moveTo(x + 40 * at, y + down * at);  // resting on the submenu's item
+                           sleepFor(0.8);
+                           QImage shot = grab(d);
+                           input.tap("Escape");
+                           input.tap("Escape");
+                           XMapWindow(d, window);
+                           XSync(d, False);
+                           return shot;
+                       });
+        }
     }
     e2e::setDesktopScale(1);
     return ok ? 0 : 1;
