@@ -171,10 +171,10 @@ inline constexpr AXError cannotComplete = -25204;
 }  // namespace ax_error
 
 namespace ax_attribute {
-inline constexpr std::string_view focusedWindow = "AXFocusedWindow";
-inline constexpr std::string_view mainWindow = "AXMainWindow";
-inline constexpr std::string_view position = "AXPosition";
-inline constexpr std::string_view size = "AXSize";
+inline constexpr std::string_view focusedWindow = "focusedWindow";
+inline constexpr std::string_view mainWindow = "mainWindow";
+inline constexpr std::string_view position = "position";
+inline constexpr std::string_view size = "size";
 }  // namespace ax_attribute
 
 /// An accessibility element: an application or one of its windows.
@@ -226,9 +226,9 @@ struct WindowValue {
 };
 
 namespace window_key {
-inline constexpr const char* ownerPID = "kCGWindowOwnerPID";
-inline constexpr const char* layer = "kCGWindowLayer";
-inline constexpr const char* bounds = "kCGWindowBounds";
+inline constexpr const char* ownerPID = "ownerPid";
+inline constexpr const char* layer = "layer";
+inline constexpr const char* bounds = "bounds";
 }  // namespace window_key
 
 namespace window_list_option {

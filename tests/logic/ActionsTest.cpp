@@ -375,7 +375,7 @@ TEST_F(ActionsTest, TheRatioIsTakenWhenTheWindowAppearsBeforeAnyGesture) {
 
 TEST_F(ActionsTest, ARelaunchedMirrorIsMeasuredAfresh) {
     // Known only from the window list, a window is keyed by its process, which a new copy may reuse.
-    for (const char* attribute : {"AXFocusedWindow", "AXMainWindow"})
+    for (const char* attribute : {"focusedWindow", "mainWindow"})
         desk.setAXAnswer(mirrorPid, 0, attribute, platform::ax_error::failure, std::nullopt);
     MirrorState::shared().start();
     launchMirror();

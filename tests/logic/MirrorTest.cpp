@@ -82,54 +82,54 @@ INSTANTIATE_TEST_SUITE_P(
         AxCase{"focused_fails_main_used",
                [](sim::SimDesktop& d, uint64_t) {
                    uint64_t main = d.addWindow(42, other);
-                   d.setAXAnswer(42, 0, "AXFocusedWindow", ax::noValue, std::nullopt);
-                   d.setAXAnswer(42, 0, "AXMainWindow", ax::success, AXElement{42, main});
+                   d.setAXAnswer(42, 0, "focusedWindow", ax::noValue, std::nullopt);
+                   d.setAXAnswer(42, 0, "mainWindow", ax::success, AXElement{42, main});
                },
                other, true},
         AxCase{"both_fail",
                [](sim::SimDesktop& d, uint64_t) {
-                   d.setAXAnswer(42, 0, "AXFocusedWindow", ax::failure, std::nullopt);
-                   d.setAXAnswer(42, 0, "AXMainWindow", ax::cannotComplete, std::nullopt);
+                   d.setAXAnswer(42, 0, "focusedWindow", ax::failure, std::nullopt);
+                   d.setAXAnswer(42, 0, "mainWindow", ax::cannotComplete, std::nullopt);
                },
                std::nullopt, true},
         AxCase{"focused_succeeds_empty_main_never_asked",
-               [](sim::SimDesktop& d, uint64_t) { d.setAXAnswer(42, 0, "AXFocusedWindow", ax::success, std::nullopt); },
+               [](sim::SimDesktop& d, uint64_t) { d.setAXAnswer(42, 0, "focusedWindow", ax::success, std::nullopt); },
                std::nullopt, false},
         AxCase{"focused_failure_with_a_value_is_still_a_failure",
                [](sim::SimDesktop& d, uint64_t w) {
-                   d.setAXAnswer(42, 0, "AXFocusedWindow", ax::failure, AXElement{42, w});
-                   d.setAXAnswer(42, 0, "AXMainWindow", ax::noValue, std::nullopt);
+                   d.setAXAnswer(42, 0, "focusedWindow", ax::failure, AXElement{42, w});
+                   d.setAXAnswer(42, 0, "mainWindow", ax::noValue, std::nullopt);
                },
                std::nullopt, true},
         AxCase{"focused_value_is_text",
                [](sim::SimDesktop& d, uint64_t) {
-                   d.setAXAnswer(42, 0, "AXFocusedWindow", ax::success, std::string("window"));
+                   d.setAXAnswer(42, 0, "focusedWindow", ax::success, std::string("window"));
                },
                std::nullopt, false},
         AxCase{"focused_value_is_a_point",
                [](sim::SimDesktop& d, uint64_t) {
-                   d.setAXAnswer(42, 0, "AXFocusedWindow", ax::success, Point{1, 2});
+                   d.setAXAnswer(42, 0, "focusedWindow", ax::success, Point{1, 2});
                },
                std::nullopt, false},
         AxCase{"position_fails",
-               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "AXPosition", ax::failure, std::nullopt); },
+               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "position", ax::failure, std::nullopt); },
                std::nullopt, false},
         AxCase{"size_fails",
-               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "AXSize", ax::attributeUnsupported, Size{}); },
+               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "size", ax::attributeUnsupported, Size{}); },
                std::nullopt, false},
         AxCase{"position_empty",
-               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "AXPosition", ax::success, std::nullopt); },
+               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "position", ax::success, std::nullopt); },
                std::nullopt, false},
         AxCase{"size_empty",
-               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "AXSize", ax::success, std::nullopt); },
+               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "size", ax::success, std::nullopt); },
                std::nullopt, false},
         AxCase{"position_unreadable_keeps_zero_origin",
                [](sim::SimDesktop& d, uint64_t w) {
-                   d.setAXAnswer(42, w, "AXPosition", ax::success, Size{5, 5});
+                   d.setAXAnswer(42, w, "position", ax::success, Size{5, 5});
                },
                Rect{{0, 0}, {400, 800}}, false},
         AxCase{"size_unreadable_is_below_the_floor",
-               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "AXSize", ax::success, 400.0); }, std::nullopt,
+               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "size", ax::success, 400.0); }, std::nullopt,
                false},
         AxCase{"width_at_the_floor",
                [](sim::SimDesktop& d, uint64_t w) {
@@ -186,34 +186,28 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"one_tiny_window_is_taken", std::vector{entry(42, 0, small)}, small},
         ListCase{"an_entry_that_is_not_a_dictionary", std::vector{entry(42, 0, big), WindowListEntry{}}, std::nullopt},
         ListCase{"other_process", std::vector{entry(41, 0, big)}, std::nullopt},
-        ListCase{"owner_missing", std::vector{with(entry(42, 0, big), "kCGWindowOwnerPID", std::nullopt)},
+        ListCase{"owner_missing", std::vector{with(entry(42, 0, big), "ownerPid", std::nullopt)}, std::nullopt},
+        ListCase{"owner_is_text", std::vector{with(entry(42, 0, big), "ownerPid", WindowValue{std::string("42")})},
                  std::nullopt},
-        ListCase{"owner_is_text",
-                 std::vector{with(entry(42, 0, big), "kCGWindowOwnerPID", WindowValue{std::string("42")})},
+        ListCase{"owner_beyond_32_bits",
+                 std::vector{with(entry(42, 0, big), "ownerPid", WindowValue{int64_t{42} + (int64_t{1} << 32)})},
                  std::nullopt},
-        ListCase{
-            "owner_beyond_32_bits",
-            std::vector{with(entry(42, 0, big), "kCGWindowOwnerPID", WindowValue{int64_t{42} + (int64_t{1} << 32)})},
-            std::nullopt},
-        ListCase{"owner_as_whole_real", std::vector{with(entry(42, 0, big), "kCGWindowOwnerPID", WindowValue{42.0})},
-                 big},
-        ListCase{"layer_missing", std::vector{with(entry(42, 0, big), "kCGWindowLayer", std::nullopt)}, std::nullopt},
-        ListCase{"layer_fractional", std::vector{with(entry(42, 0, big), "kCGWindowLayer", WindowValue{0.5})},
-                 std::nullopt},
-        ListCase{"layer_is_boolean", std::vector{with(entry(42, 0, big), "kCGWindowLayer", WindowValue{false})},
-                 std::nullopt},
+        ListCase{"owner_as_whole_real", std::vector{with(entry(42, 0, big), "ownerPid", WindowValue{42.0})}, big},
+        ListCase{"layer_missing", std::vector{with(entry(42, 0, big), "layer", std::nullopt)}, std::nullopt},
+        ListCase{"layer_fractional", std::vector{with(entry(42, 0, big), "layer", WindowValue{0.5})}, std::nullopt},
+        ListCase{"layer_is_boolean", std::vector{with(entry(42, 0, big), "layer", WindowValue{false})}, std::nullopt},
         ListCase{"other_layers_never_chosen", std::vector{entry(42, 3, big), entry(42, 25, big), entry(42, 0, small)},
                  small},
-        ListCase{"bounds_missing", std::vector{with(entry(42, 0, big), "kCGWindowBounds", std::nullopt)}, std::nullopt},
-        ListCase{"bounds_not_a_dictionary",
-                 std::vector{with(entry(42, 0, big), "kCGWindowBounds", WindowValue{int64_t{5}})}, std::nullopt},
+        ListCase{"bounds_missing", std::vector{with(entry(42, 0, big), "bounds", std::nullopt)}, std::nullopt},
+        ListCase{"bounds_not_a_dictionary", std::vector{with(entry(42, 0, big), "bounds", WindowValue{int64_t{5}})},
+                 std::nullopt},
         ListCase{"bounds_without_height",
-                 std::vector{with(entry(42, 0, big), "kCGWindowBounds",
-                                  dictionary({{"X", {0.0}}, {"Y", {0.0}}, {"Width", {300.0}}}))},
+                 std::vector{
+                     with(entry(42, 0, big), "bounds", dictionary({{"X", {0.0}}, {"Y", {0.0}}, {"Width", {300.0}}}))},
                  std::nullopt},
         ListCase{"bounds_with_text",
                  std::vector{
-                     with(entry(42, 0, big), "kCGWindowBounds",
+                     with(entry(42, 0, big), "bounds",
                           dictionary({{"X", {0.0}}, {"Y", {0.0}}, {"Width", {std::string("3")}}, {"Height", {9.0}}}))},
                  std::nullopt},
         ListCase{"zero_area_never_taken", std::vector{entry(42, 0, {{0, 0}, {0, 500}})}, std::nullopt},
@@ -223,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::vector{entry(42, 0, {{1, 1}, {200, 100}}), entry(42, 0, {{2, 2}, {100, 200}})},
                  Rect{{1, 1}, {200, 100}}},
         ListCase{"malformed_entries_skipped",
-                 std::vector{with(entry(42, 0, big), "kCGWindowLayer", std::nullopt), entry(42, 0, small)}, small}),
+                 std::vector{with(entry(42, 0, big), "layer", std::nullopt), entry(42, 0, small)}, small}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MirrorTest, FrameComposition) {
@@ -232,18 +226,18 @@ TEST_F(MirrorTest, FrameComposition) {
     EXPECT_EQ(desk.windowListCopies(), 0);
 
     // The accessibility path gives nothing: the window list decides.
-    desk.setAXAnswer(mirrorPid, 0, "AXFocusedWindow", ax::success, std::nullopt);
+    desk.setAXAnswer(mirrorPid, 0, "focusedWindow", ax::success, std::nullopt);
     EXPECT_EQ(Mirror::frame(), mirrorFrame);
     EXPECT_EQ(desk.windowListCopies(), 1);
 
     // A small accessibility window falls back to the largest listed window, however small.
     desk.clearRecords();
-    desk.setAXAnswer(mirrorPid, 0, "AXFocusedWindow", ax::success, AXElement{mirrorPid, window});
+    desk.setAXAnswer(mirrorPid, 0, "focusedWindow", ax::success, AXElement{mirrorPid, window});
     desk.setWindowFrame(window, small);
     EXPECT_EQ(Mirror::frame(), small);
 
     // Hidden (off screen) and no accessibility answer: nothing.
-    desk.setAXAnswer(mirrorPid, 0, "AXFocusedWindow", ax::success, std::nullopt);
+    desk.setAXAnswer(mirrorPid, 0, "focusedWindow", ax::success, std::nullopt);
     desk.setWindowOnScreen(window, false);
     EXPECT_FALSE(Mirror::frame());
 

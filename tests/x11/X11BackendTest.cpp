@@ -733,7 +733,7 @@ TEST_F(X11Backend, TheMirrorFrameIsTheContentAreaInGlobalCoordinatesAndAVanished
     auto list = windows->copyWindowInfo(17, 0);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 1u);
-    auto bounds = std::get<std::shared_ptr<const platform::WindowDictionary>>((*list)[0]->at("kCGWindowBounds").value);
+    auto bounds = std::get<std::shared_ptr<const platform::WindowDictionary>>((*list)[0]->at("bounds").value);
     EXPECT_EQ(platform::rectFromDictionary(*bounds), (platform::Rect{{10, 80}, {400, 800}}));
 
     // Another app in front: the focused-window answer fails and the main window stands in.
