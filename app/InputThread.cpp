@@ -1,11 +1,8 @@
 #include "app/InputThread.h"
 
-#include <QWidget>
-#include <QWindow>
-
-#include "platform/qt/LogicLock.h"
 #include "platform/qt/Realtime.h"
 #include "platform/qt/Trace.h"
+#include "ui/GuiThread.h"
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* address);
@@ -25,23 +22,6 @@ void acquire(void*) {}
 void release(void*) {}
 #endif
 }  // namespace sanitizer
-
-/// Whether a painting event goes to a window that paints without the logic.
-bool paintsWithoutLogic(QObject* receiver, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::Paint:
-        case QEvent::UpdateRequest:
-        case QEvent::UpdateLater:
-        case QEvent::Expose: break;
-        default: return false;
-    }
-    QWidget* widget = nullptr;
-    if (receiver->isWidgetType())
-        widget = static_cast<QWidget*>(receiver);
-    else if (receiver->isWindowType())
-        widget = QWidget::find(static_cast<QWindow*>(receiver)->winId());
-    return widget && widget->window()->property("paintsWithoutLogic").toBool();
-}
 
 }  // namespace
 
@@ -82,30 +62,11 @@ void InputThread::run() {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-#ifndef NDEBUG
-    // Qt allows widgets on the GUI thread only; one reached from another thread can crash at any time.
-    // Windows the logic drives go through ui/GuiThread.h; this makes any other way fail loudly in tests.
-    if (receiver->isWidgetType() && QThread::currentThread() != thread())
-        qFatal("Zembrin: a %s widget got a %d event off the GUI thread", receiver->metaObject()->className(),
-               int(event->type()));
-#endif
+    ui::checkWidgetThread(receiver, event);
     const int64_t start = trace::on() ? trace::nowNanos() : 0;
     const int type = event->type();
     const char* name = start ? receiver->metaObject()->className() : "";  // the receiver may be gone afterwards
-    bool handled;
-    if (paintsWithoutLogic(receiver, event)) {
-        handled = QApplication::notify(receiver, event);
-    } else {
-        const bool outer = !qtplatform::LogicLock::held();
-        qtplatform::LogicLock::lock();
-        if (start && outer) {
-            const int64_t waited = trace::nowNanos() - start;
-            if (waited > 20'000) trace::mark("lock-wait", waited, QThread::currentThread() == thread() ? 0 : 1);
-        }
-        handled = QApplication::notify(receiver, event);
-        if (outer && afterLogic_ && QThread::currentThread() == thread()) afterLogic_();
-        qtplatform::LogicLock::unlock();
-    }
+    const bool handled = QApplication::notify(receiver, event);
     if (start) trace::markAt(start, name, type, trace::nowNanos() - start);
     return handled;
 }

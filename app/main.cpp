@@ -6,7 +6,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "platform/qt/LogicLock.h"
 #include "platform/qt/QtDefaults.h"
 #include "platform/qt/QtDisplays.h"
 #include "platform/qt/QtMainLoop.h"
@@ -44,6 +43,7 @@
 #include "app/Options.h"
 #include "ui/Tray.h"
 
+#include "ui/GuiThread.h"
 #include "ui/QtWindowing.h"
 
 namespace {
@@ -127,6 +127,129 @@ int dumpProfile(const zembrin::app::Options& options, qtplatform::ProfileFolder&
     std::fputs(ProfileFile::format(overrides(options).withOverrides(profile)).c_str(), stdout);
     return 0;
 }
+
+/// Everything of the program that lives on the input thread: the platform's backends, the logic's context
+/// and services, and the orderly stop on a signal. Made, run and destroyed on that thread.
+struct Logic {
+    Logic(x11::Connection& connection, const x11::Geometry& geometry, const zembrin::app::Options& options)
+        : events(connection, geometry),
+          windows(connection, std::string(zembrin::Mirror::programId), options.mirrorClass,
+                  x11::LaunchCommand{options.mirrorCommand}, geometry) {
+        // Under Wayland, a mirroring program showing a native Wayland window is out of our sight: say so.
+        if (!environment("WAYLAND_DISPLAY").empty() || environment("XDG_SESSION_TYPE") == "wayland")
+            nativeWindowCheck = std::make_unique<x11::NativeWindowCheck>(windows, options.mirrorCommand.front());
+    }
+
+    /// Builds the logic on these services and wires it to the backends.
+    void start(platform::Displays& displays, platform::Windowing& windowing, platform::LoginItem& autostart,
+               platform::ProfileFiles& profileFolder, const zembrin::app::Options& options, x11::Instance& instance) {
+        using namespace zembrin;
+        services = std::make_unique<platform::Platform>(platform::Platform{
+            events, windows, windows, windows, defaults, displays, loop, windowing, &autostart, &profileFolder});
+        context = std::make_unique<Context>(*services);
+        program = std::make_unique<ZembrinApp>();
+
+        // The pad keys are grabbed only while interception is on and the mirroring window is in front,
+        // on that window.
+        events.setClaimPolicy([this] {
+            const bool claim = Settings::shared().enabled.get() && MirrorState::shared().isFront.get();
+            return claim ? windows.activeWindow() : Window(None);
+        });
+        auto sync = [this] { loop.async([this] { events.syncGrabs(); }); };
+        Settings::shared().subscribe(sync);
+        MirrorState::shared().subscribe(sync);
+        // Another mirroring window in front, or a new one with a closed one's id: the grabs move to it.
+        windows.addObserver(platform::WorkspaceNotification::didActivateApplication, sync);
+        windows.addObserver(platform::WorkspaceNotification::didLaunchApplication, sync);
+
+        // The command line's swipe and ratio lie over whichever profile is in use, also after a reload.
+        auto& profiles = Profiles::shared();
+        const Profiles given = overrides(options);
+        profiles.swipeStyle = given.swipeStyle;
+        profiles.pictureAspect = given.pictureAspect;
+        profiles.start(options.profile);
+        if (options.showPoints) TouchPoints::shared().shown = true;
+
+        // A mirroring program that cannot be opened is reported once each time it is found missing.
+        auto& mirror = MirrorState::shared();
+        mirror.subscribe([this, &mirror, command = options.mirrorCommand.front()] {
+            loop.async([this, &mirror, command] {  // observers hear of a change before it is made
+                if (mirror.notInstalled.get() && !reportedMissing)
+                    std::fprintf(stderr,
+                                 "Zembrin: cannot open the phone mirror: \"%s\" is not installed or not executable. "
+                                 "Install scrcpy (apt install scrcpy), name another mirroring program with "
+                                 "\"-- COMMAND\", or try the stand-in phone: scripts/run --demo\n",
+                                 command.c_str());
+                reportedMissing = mirror.notInstalled.get();
+            });
+        });
+
+        instance.onShowRequest([] { OnboardingController::shared().show(); });
+        instance_ = &instance;
+
+        drain.setTimerType(Qt::PreciseTimer);
+        drain.setInterval(10);
+        QObject::connect(&drain, &QTimer::timeout, [this] { drainStep(); });
+        if (signalPipe[0] >= 0) {
+            signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+            QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [this] {
+                char buffer[16];
+                while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
+                }
+                stop();
+            });
+        }
+    }
+
+    /// Ending on a signal: claim nothing more, let go of a held button, let running gestures finish (they
+    /// put the cursor back), then leave with 0.
+    void stop() {
+        if (stopping) return;
+        stopping = true;
+        instance_->release();  // a new start while gestures drain is a copy of its own
+        events.releaseGrabs();
+        zembrin::KeyTap::shared().reset();  // ends a hold: button up, cursor back where it was
+        stopClock.start();
+        drain.start();
+    }
+
+    /// The last steps of the program on this thread: no grab kept, no button left down.
+    void letGo() {
+        drain.stop();
+        events.releaseGrabs();
+        if (events.leftButtonHeld())
+            events.postMouseEvent(platform::MouseType::leftUp, events.cursorPosition().value_or(platform::Point{}));
+    }
+
+    qtplatform::MainLoop loop;
+    qtplatform::Defaults defaults;
+    x11::Events events;
+    x11::Windows windows;
+    std::unique_ptr<x11::NativeWindowCheck> nativeWindowCheck;
+    std::unique_ptr<platform::Platform> services;
+    std::unique_ptr<zembrin::Context> context;
+    std::unique_ptr<zembrin::ZembrinApp> program;
+
+private:
+    void drainStep() {
+        const bool busy = zembrin::Actions::shared().busy();
+        if ((busy || stopClock.elapsed() < 120) && stopClock.elapsed() < 1000) return;  // a click ends by 0.1 s
+        if (events.leftButtonHeld()) {
+            auto at = events.cursorPosition().value_or(platform::Point{});
+            events.postMouseEvent(platform::MouseType::leftUp, at);
+        }
+        drain.stop();
+        QMetaObject::invokeMethod(
+            qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    }
+
+    bool reportedMissing = false;
+    x11::Instance* instance_ = nullptr;
+    bool stopping = false;
+    QElapsedTimer stopClock;
+    QTimer drain;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+};
 
 }  // namespace
 
@@ -238,125 +361,40 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme("zembrin"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Keys, timers and synthetic events on their own thread: see app/InputThread.h.
+    // The logic, and everything that grabs, posts or times a gesture, lives on the input thread: made
+    // there, run there and ended there. The GUI thread shows the views (see ui/GuiThread.h).
     app::InputThread input(options.realtime);
-    std::unique_ptr<qtplatform::MainLoop> inputLoop;
-    input.call([&] { inputLoop = std::make_unique<qtplatform::MainLoop>(); });
-    qtplatform::MainLoop& loop = *inputLoop;
+    ui::setLogicThread(input.anchor());
     connection->moveToThread(&input);
-    // X requests made on the GUI thread may leave events in Xlib's queue: the input thread reads them.
-    application.setAfterLogic([&connection] { connection->drainLater(); });
-    qtplatform::LogicLock::lock();  // what follows sets the logic up; events take the lock themselves
-    qtplatform::Defaults defaults;
     const x11::Geometry geometry(&qtplatform::Displays::toPoints, &qtplatform::Displays::toPixels,
                                  &qtplatform::Displays::pixelsPerPoint);
-    x11::Events events(*connection, geometry);
-    x11::Windows windows(*connection, std::string(Mirror::programId), options.mirrorClass,
-                         x11::LaunchCommand{options.mirrorCommand}, geometry);
-    qtplatform::Displays displays([&windows] { return windows.focusedWindowFrame(); });
-    // Under Wayland, a mirroring program showing a native Wayland window is out of our sight: say so.
-    std::unique_ptr<x11::NativeWindowCheck> nativeWindowCheck;
-    if (!environment("WAYLAND_DISPLAY").empty() || environment("XDG_SESSION_TYPE") == "wayland")
-        nativeWindowCheck = std::make_unique<x11::NativeWindowCheck>(windows, options.mirrorCommand.front());
+    std::unique_ptr<Logic> logic;
+    input.call([&] { logic = std::make_unique<Logic>(*connection, geometry, options); });
+    // QScreen belongs to the GUI thread: the displays are read here and kept for the input thread.
+    qtplatform::Displays displays([&logic] { return logic->windows.focusedWindowFrame(); });
     ui::QtWindowing windowing;
-    platform::Platform platform{events, windows, windows, windows, defaults, displays, loop, windowing};
-    platform.loginItem = &autostart;
-    platform.profileFiles = &profileFolder;
-    Context context(platform);
-    ZembrinApp zembrin;
+    input.call([&] { logic->start(displays, windowing, autostart, profileFolder, options, instance); });
+    // The menu's content is built on the input thread; the tray shows it here.
+    ui::Tray::Source traySource;
+    input.call([&] { traySource = ui::Tray::sourceOf(); });
+    auto tray = std::make_unique<ui::Tray>(traySource);
 
-    // The pad keys are grabbed only while interception is on and the mirroring window is in front,
-    // on that window.
-    events.setClaimPolicy([&windows] {
-        const bool claim = Settings::shared().enabled.get() && MirrorState::shared().isFront.get();
-        return claim ? windows.activeWindow() : Window(None);
+    input.call([&] {
+        connection->startReading();
+        logic->loop.async([&logic] { logic->program->appDelegate().applicationDidFinishLaunching(); });
     });
-    auto sync = [&loop, &events] { loop.async([&events] { events.syncGrabs(); }); };
-    Settings::shared().subscribe(sync);
-    MirrorState::shared().subscribe(sync);
-    // Another mirroring window in front, or a new one with a closed one's id: the grabs move to it.
-    windows.addObserver(platform::WorkspaceNotification::didActivateApplication, sync);
-    windows.addObserver(platform::WorkspaceNotification::didLaunchApplication, sync);
-
-    // The command line's swipe and ratio lie over whichever profile is in use, also after a reload.
-    auto& profiles = Profiles::shared();
-    const Profiles given = overrides(options);
-    profiles.swipeStyle = given.swipeStyle;
-    profiles.pictureAspect = given.pictureAspect;
-    profiles.start(options.profile);
-    if (options.showPoints) TouchPoints::shared().shown = true;
-
-    // A mirroring program that cannot be opened is reported once each time it is found missing.
-    auto& mirror = MirrorState::shared();
-    bool reportedMissing = false;
-    mirror.subscribe([&] {
-        loop.async([&] {  // observers hear of a change before it is made
-            if (mirror.notInstalled.get() && !reportedMissing)
-                std::fprintf(stderr,
-                             "Zembrin: cannot open the phone mirror: \"%s\" is not installed or not executable. "
-                             "Install scrcpy (apt install scrcpy), name another mirroring program with "
-                             "\"-- COMMAND\", or try the stand-in phone: scripts/run --demo\n",
-                             options.mirrorCommand.front().c_str());
-            reportedMissing = mirror.notInstalled.get();
-        });
-    });
-
-    ui::Tray tray;
-    // Heard on the input thread; the window is made and shown on the GUI thread.
-    instance.onShowRequest([] {
-        QMetaObject::invokeMethod(
-            qApp, [] { OnboardingController::shared().show(); }, Qt::QueuedConnection);
-    });
-
-    // Ending on a signal: claim nothing more, let go of a held button, let running
-    // gestures finish (they put the cursor back), then leave with 0.
-    bool stopping = false;
-    QElapsedTimer stopClock;
-    QTimer drain;
-    drain.setTimerType(Qt::PreciseTimer);
-    drain.setInterval(10);
-    QObject::connect(&drain, &QTimer::timeout, [&] {
-        const bool busy = Actions::shared().busy();
-        if ((busy || stopClock.elapsed() < 120) && stopClock.elapsed() < 1000) return;  // a click ends by 0.1 s
-        if (events.leftButtonHeld()) {
-            auto at = events.cursorPosition().value_or(platform::Point{});
-            events.postMouseEvent(platform::MouseType::leftUp, at);
-        }
-        QApplication::exit(0);
-    });
-    auto stop = [&] {
-        if (stopping) return;
-        stopping = true;
-        instance.release();  // a new start while gestures drain is a copy of its own
-        events.releaseGrabs();
-        KeyTap::shared().reset();  // ends a hold: button up, cursor back where it was
-        stopClock.start();
-        drain.start();
-    };
-    std::unique_ptr<QSocketNotifier> signalNotifier;
-    if (signalPipe[0] >= 0) {
-        signalNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&] {
-            char buffer[16];
-            while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
-            }
-            stop();
-        });
-    }
-
-    qtplatform::LogicLock::unlock();
-    input.call([&] { connection->startReading(); });
-    QTimer::singleShot(0, [&zembrin] { zembrin.appDelegate().applicationDidFinishLaunching(); });
     const int code = QApplication::exec();
-    input.call([&] {  // the notifiers go on their own thread, before the application object
+    tray.reset();
+    traySource = {};
+    input.call([&] {  // the notifiers and the logic go on their own thread, before the application object
         connection->stopReading();
-        loop.stop();
+        logic->loop.stop();
+        logic->letGo();
+        logic.reset();
     });
+    QCoreApplication::sendPostedEvents();  // the windows the logic let go of are deleted on this thread
     input.quit();
     input.wait();
-    events.releaseGrabs();
-    if (events.leftButtonHeld())
-        events.postMouseEvent(platform::MouseType::leftUp, events.cursorPosition().value_or(platform::Point{}));
     trace::Log::shared().write();
     return code;
 }

@@ -3,12 +3,18 @@
 // context, which creates the service on first use and keeps it until the
 // context ends. Tests make a fresh context on a fresh simulated desktop, so no
 // state leaks from one test into the next.
+//
+// The logic has one thread: the one that made its context. Every service is
+// reached through current(), which (in debug builds) fails at once when asked
+// from another thread, so a view or a backend that reaches into the logic off
+// its thread is caught the first time it runs, not when it happens to race.
 #pragma once
 
 #include <array>
 #include <cassert>
 #include <cstddef>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -23,9 +29,10 @@ public:
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
-    /// The current context; there must be one.
+    /// The current context; there must be one, and the caller must be on its thread.
     static Context& current() {
         assert(current_ && "no Zembrin context");
+        assert(current_->thread_ == std::this_thread::get_id() && "the logic reached from another thread");
         return *current_;
     }
     static bool exists() { return current_ != nullptr; }
@@ -61,6 +68,7 @@ private:
     }
 
     platform::Platform& platform_;
+    std::thread::id thread_ = std::this_thread::get_id();
     std::array<std::shared_ptr<void>, maxServices> slots_{};
     std::vector<std::shared_ptr<void>> order_;  // creation order, for teardown in reverse
     Context* previous_;

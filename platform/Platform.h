@@ -10,8 +10,8 @@
 // Coordinates: "global" points have their origin at the top-left of the primary
 // display, y down (event positions, the mirror frame). "Screen" rectangles have
 // their origin at the bottom-left of the primary display, y up (window and
-// display frames). The logic's calls come one at a time (see
-// platform/qt/LogicLock.h for how the two threads take turns).
+// display frames). The logic calls these from its one thread only, and every
+// callback comes back on that thread (see ui/GuiThread.h for the other one).
 #pragma once
 
 #include <cstdint>

@@ -41,8 +41,6 @@ ConsolePanel::ConsolePanel(platform::Rect contentRect, ConsoleView* content)
     content_->setBackdropMode(VisualEffectBackground::modeFor(this));
     setGeometry(toQt(contentRect));
     x11::Desktop::stayAbove(this);
-    // Painting reads only the views' own state, never the logic's: it runs without the logic lock.
-    setProperty("paintsWithoutLogic", true);
 }
 
 QRect ConsolePanel::toQt(platform::Rect frame) {

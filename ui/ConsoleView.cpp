@@ -15,7 +15,6 @@
 #include "Style.h"
 #include "Symbols.h"
 #include "SystemKeysView.h"
-#include "platform/qt/LogicLock.h"
 
 namespace zembrin::ui {
 
@@ -46,21 +45,31 @@ QFont titleFont() { return systemFont(12, QFont::DemiBold); }
 QFont captionFont() { return systemFont(12); }
 }  // namespace
 
+ConsoleView::Source ConsoleView::sourceOf(std::shared_ptr<ConsoleModel> model, Settings& settings) {
+    if (!model) model = ConsoleController::shared().model;
+    Source source;
+    source.look = Feed<ConsoleLook>([model, &settings] { return consoleLook(*model, settings); });
+    source.look.observe(*model).observe(settings);
+    source.pad = PadView::feedOf(model);
+    source.perform = PadView::remote();
+    source.toggle = [&settings] { toLogic([&settings] { settings.enabled = !settings.enabled.get(); }); };
+    source.toggleList = [model] { toLogic([model] { model->showSystem = !model->showSystem.get(); }); };
+    source.hover = [model](bool inside) { toLogic([model, inside] { model->hover(inside); }); };
+    return source;
+}
+
 ConsoleView::ConsoleView(std::shared_ptr<ConsoleModel> model, Settings* settings, QWidget* parent)
-    : QWidget(parent),
-      model_(model ? std::move(model) : ConsoleController::shared().model),
-      settings_(settings ? settings : &Settings::shared()),
-      perform_([](PadKey key) { Remote::perform(key); }),
-      scheduler_(this, [this] { refresh(); }) {
-    look_ = consoleLook(*model_, *settings_);
-    pad_ = new PadView(model_, this);
+    : ConsoleView(sourceOf(std::move(model), settings ? *settings : Settings::shared()), parent) {}
+
+ConsoleView::ConsoleView(Source source, QWidget* parent) : QWidget(parent), source_(std::move(source)) {
+    look_ = source_.look.latest();
+    pad_ = new PadView(source_.pad, source_.perform, this);
     cardOpacity_ = new Tween(this, look_.cardOpacity);
     listReveal_ = new Tween(this, look_.showList ? 1 : 0);
     listButtonFill_ = new Tween(this, look_.listButtonFill);
     listButtonFill_->setArea([this] { return layout().listButton.toAlignedRect().adjusted(-4, -4, 4, 4); });
     setMouseTracking(true);
-    scheduler_.observe(*model_);
-    scheduler_.observe(*settings_);
+    source_.look.deliver(this, [this](const ConsoleLook&) { refresh(); });
     // The pad is a child widget: it repaints itself as the card fades.
     connect(cardOpacity_, &Tween::changed, this,
             [this] { pad_->setOpacity(cardOpacity_->value() * look_.padOpacity); });
@@ -69,7 +78,7 @@ ConsoleView::ConsoleView(std::shared_ptr<ConsoleModel> model, Settings* settings
 }
 
 void ConsoleView::setPerform(Perform perform) {
-    perform_ = perform;
+    source_.perform = perform;
     pad_->setPerform(std::move(perform));
 }
 
@@ -127,9 +136,7 @@ ConsoleView::Layout ConsoleView::layout() const { return layoutFor(look_.showLis
 QSize ConsoleView::sizeHint() const { return {cardWidth, static_cast<int>(std::ceil(layout().height))}; }
 
 void ConsoleView::refresh() {
-    ConsoleLook next = consoleLook(*model_, *settings_);
-    // The rest is the view's own: the input thread need not wait for it.
-    qtplatform::LogicLock::Released released;
+    ConsoleLook next = source_.look.latest();
     // Most notifications are key presses, which only the pad shows: the card stays as it is.
     const bool changed = next != look_;
     bool sizeChanged = next.showList != look_.showList || next.showListButton != look_.showListButton;
@@ -281,22 +288,26 @@ void ConsoleView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || pressed == Control::none || controlAt(event->position()) != pressed)
         return;
     switch (pressed) {
-        case Control::toggle: settings_->enabled = !settings_->enabled.get(); break;
-        case Control::clean:
-            if (perform_) perform_(PadKey::clearScreen);
+        case Control::toggle:
+            if (source_.toggle) source_.toggle();
             break;
-        case Control::list: model_->showSystem = !model_->showSystem.get(); break;
+        case Control::clean:
+            if (source_.perform) source_.perform(PadKey::clearScreen);
+            break;
+        case Control::list:
+            if (source_.toggleList) source_.toggleList();
+            break;
         case Control::none: break;
     }
 }
 
 void ConsoleView::enterEvent(QEnterEvent* event) {
-    model_->hover(true);
+    if (source_.hover) source_.hover(true);
     QWidget::enterEvent(event);
 }
 
 void ConsoleView::leaveEvent(QEvent* event) {
-    model_->hover(false);
+    if (source_.hover) source_.hover(false);
     QWidget::leaveEvent(event);
 }
 

@@ -7,15 +7,14 @@
 #include <memory>
 
 #include "Console.h"
+#include "Feed.h"
 #include "Looks.h"
-#include "Observe.h"
+#include "PadView.h"
 #include "Settings.h"
 #include "Tween.h"
 #include "VisualEffectBackground.h"
 
 namespace zembrin::ui {
-
-class PadView;
 
 class ConsoleView : public QWidget {
     Q_OBJECT
@@ -37,7 +36,21 @@ public:
 
     using Perform = std::function<void(PadKey)>;
 
-    /// The model defaults to the console controller's, the settings to the shared store.
+    /// What the card draws and where its clicks go. The commands run on the GUI thread and queue their work
+    /// on the logic's.
+    struct Source {
+        Feed<ConsoleLook> look;
+        Feed<PadState> pad;
+        Perform perform;  // a pad key or clear screen
+        std::function<void()> toggle;
+        std::function<void()> toggleList;
+        std::function<void(bool)> hover;  // the pointer came in (true) or left
+    };
+    /// On the logic's thread: the card of model and settings, its clicks going to them and the remote.
+    static Source sourceOf(std::shared_ptr<ConsoleModel> model, Settings& settings);
+
+    explicit ConsoleView(Source source, QWidget* parent = nullptr);
+    /// On the logic's thread: the model defaults to the console controller's, the settings to the shared store.
     explicit ConsoleView(std::shared_ptr<ConsoleModel> model = nullptr, Settings* settings = nullptr,
                          QWidget* parent = nullptr);
 
@@ -78,10 +91,7 @@ private:
     void paintClean(QPainter& painter, const Palette& palette, const Layout& l) const;
     void paintListButton(QPainter& painter, const Palette& palette, const Layout& l) const;
 
-    std::shared_ptr<ConsoleModel> model_;
-    Settings* settings_;
-    Perform perform_;
-    RefreshScheduler scheduler_;
+    Source source_;
     ConsoleLook look_;
     PadView* pad_;
     Tween* cardOpacity_;

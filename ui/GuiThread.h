@@ -1,9 +1,14 @@
-// Widgets live on the GUI thread; the logic drives its windows from the input
-// thread. So every window the logic holds is a front: it keeps a record of what
-// it was told, hands each change to its widget on the GUI thread in the order
-// told, and answers the logic's questions from the record. The widget is made
-// and deleted on the GUI thread too. This is the one place that crosses
-// between the threads for windows; the widgets themselves are plain widgets.
+// The two threads and the one rule between them: the logic lives on the logic
+// thread (the input thread in the program), widgets on the GUI thread, and
+// neither touches the other's objects. What crosses is written here once:
+// - work for the logic is queued to its thread (toLogic), work for a widget to
+//   the GUI thread (onGui);
+// - every window the logic holds is a front: it keeps a record of what it was
+//   told, hands each change to its widget on the GUI thread in the order told,
+//   and answers the logic's questions from the record. The widget is made and
+//   deleted on the GUI thread too;
+// - what a view shows comes as a value (ui/Feed.h).
+// Without a logic thread set (the view tests), the logic runs on the GUI thread.
 #pragma once
 
 #include <QEvent>
@@ -23,6 +28,19 @@ bool onGuiThread();
 
 /// Runs action on the GUI thread: at once when already there, else queued there after what was queued before.
 void onGui(std::function<void()> action);
+
+/// Makes anchor's thread the logic's: set once by the program before anything is queued. Nothing: the GUI thread.
+void setLogicThread(QObject* anchor);
+/// Whether the caller runs on the logic's thread.
+bool onLogicThread();
+/// Runs action on the logic's thread: at once when already there, else queued there in order.
+void toLogic(std::function<void()> action);
+/// Queues action on the logic's thread, also when already there: it runs after the current work.
+void toLogicLater(std::function<void()> action);
+
+/// Fails loudly (debug builds) when a widget gets an event off the GUI thread: Qt allows widgets on that
+/// thread only, and one touched from another can crash at any time. Call it from the application's notify.
+void checkWidgetThread(QObject* receiver, QEvent* event);
 
 /// The widget behind a front, and whether it is on screen as far as anyone knows. Shared with the
 /// actions queued for it, so none of them outlives what it needs.

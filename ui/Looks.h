@@ -81,6 +81,7 @@ struct PadLook {
     SideCaptionLook right;
 
     const ArrowLook& arrow(PadKey key) const { return arrows.at(static_cast<std::size_t>(key)); }
+    friend bool operator==(const PadLook&, const PadLook&) = default;
 };
 
 PadLook padLook(const ConsoleModel& model);

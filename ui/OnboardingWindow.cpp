@@ -39,24 +39,26 @@ OnboardingWindow::OnboardingWindow(platform::Rect contentRect, const std::string
                                    Source source)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       onAppear_(std::move(onAppear)),
-      source_(std::move(source)),
-      scheduler_(this, [this] { refresh(); }) {
+      source_(std::move(source)) {
     setWindowTitle(QString::fromStdString(title));
     setAttribute(Qt::WA_QuitOnClose, false);
     // Not resizable: the page is drawn for exactly this size.
     setFixedSize(static_cast<int>(contentRect.width()), static_cast<int>(contentRect.height()));
     setFocusPolicy(Qt::StrongFocus);
-    step_ = source_.step ? std::clamp(source_.step(), 0, 3) : 0;
-    look_ = onboardingLook(step_, source_.mirrorMissing && source_.mirrorMissing());
+    const State state = source_.state.latest();
+    step_ = std::clamp(state.step, 0, 3);
+    look_ = onboardingLook(step_, state.mirrorMissing);
     for (int i = 0; i < 3; ++i) {
         markWidth_[i] = new Tween(this, look_.marks[i].width);
         markFill_[i] = new Tween(this, look_.marks[i].filled ? 1 : 0);
     }
+    source_.state.deliver(this, [this](const State&) { refresh(); });
 }
 
 void OnboardingWindow::refresh() {
-    step_ = source_.step ? std::clamp(source_.step(), 0, 3) : 0;
-    look_ = onboardingLook(step_, source_.mirrorMissing && source_.mirrorMissing());
+    const State state = source_.state.latest();
+    step_ = std::clamp(state.step, 0, 3);
+    look_ = onboardingLook(step_, state.mirrorMissing);
     for (int i = 0; i < 3; ++i) {
         markWidth_[i]->setTarget(look_.marks[i].width, motion::stepMarks);
         markFill_[i]->setTarget(look_.marks[i].filled ? 1 : 0, motion::stepMarks);

@@ -8,14 +8,10 @@
 #include <functional>
 #include <string>
 
+#include "Feed.h"
 #include "Looks.h"
-#include "Observe.h"
 #include "Tween.h"
 #include "platform/Platform.h"
-
-namespace zembrin {
-class ObservableObject;
-}
 
 namespace zembrin::ui {
 
@@ -27,19 +23,21 @@ public:
     static constexpr double pictureHeight = 150;
     static constexpr double buttonHeight = 28;
 
-    /// Where the page's step comes from and what its button does.
+    /// What the page is drawn from: the step, and whether opening the mirroring program found it missing.
+    struct State {
+        int step = 0;
+        bool mirrorMissing = false;
+        friend bool operator==(const State&, const State&) = default;
+    };
+    /// Where the page's state comes from and what its button does (on the GUI thread).
     struct Source {
-        std::function<int()> step;
+        Feed<State> state;
         std::function<void()> press;
-        /// Whether opening the mirroring program found it missing.
-        std::function<bool()> mirrorMissing;
     };
 
+    /// onAppear runs on the GUI thread when the window first comes on screen.
     OnboardingWindow(platform::Rect contentRect, const std::string& title, std::function<void()> onAppear,
                      Source source);
-
-    /// Repaints after every change of an object the step is computed from.
-    void observe(ObservableObject& object) { scheduler_.observe(object); }
 
     void center() override;
     void makeKeyAndOrderFront() override;
@@ -81,7 +79,6 @@ private:
 
     std::function<void()> onAppear_;
     Source source_;
-    RefreshScheduler scheduler_;
     int step_ = 0;
     OnboardingLook look_;
     std::array<Tween*, 3> markWidth_{};

@@ -8,15 +8,10 @@
 #include "KeyTap.h"
 #include "Settings.h"
 #include "Symbols.h"
-#include "platform/qt/LogicLock.h"
 
 namespace zembrin::ui {
 
 namespace {
-std::shared_ptr<ConsoleModel> sharedModel(std::shared_ptr<ConsoleModel> model) {
-    return model ? model : ConsoleController::shared().model;
-}
-
 double mix(double a, double b, double t) { return a + (b - a) * t; }
 
 QSizeF textSize(const QFont& f, const QString& text) {
@@ -25,14 +20,25 @@ QSizeF textSize(const QFont& f, const QString& text) {
 }
 }  // namespace
 
+Feed<PadState> PadView::feedOf(std::shared_ptr<ConsoleModel> model) {
+    if (!model) model = ConsoleController::shared().model;
+    Feed<PadState> feed([model] { return PadState{padLook(*model), motion::ringFill(Settings::shared())}; });
+    feed.observe(*model).observe(Settings::shared());
+    return feed;
+}
+
+PadView::Perform PadView::remote() {
+    return [](PadKey key) { toLogic([key] { Remote::perform(key); }); };
+}
+
 PadView::PadView(std::shared_ptr<ConsoleModel> model, QWidget* parent)
-    : QWidget(parent),
-      model_(sharedModel(std::move(model))),
-      perform_([](PadKey key) { Remote::perform(key); }),
-      scheduler_(this, [this] { refresh(); }) {
+    : PadView(feedOf(std::move(model)), remote(), parent) {}
+
+PadView::PadView(Feed<PadState> feed, Perform perform, QWidget* parent)
+    : QWidget(parent), feed_(std::move(feed)), perform_(std::move(perform)) {
     setFixedSize(padWidth, padHeight);
     setMouseTracking(false);
-    look_ = padLook(*model_);
+    look_ = feed_.latest().look;
     for (PadKey key : {PadKey::up, PadKey::down, PadKey::left, PadKey::right, PadKey::play}) {
         bool lit = key == PadKey::play ? look_.center.lit : look_.arrow(key).lit;
         lit_[static_cast<std::size_t>(key)] = new Tween(this, lit ? 1 : 0);
@@ -43,7 +49,7 @@ PadView::PadView(std::shared_ptr<ConsoleModel> model, QWidget* parent)
     ringLeft_->setArea([] { return buttonArea(PadKey::left); });
     ringRight_->setArea([] { return buttonArea(PadKey::right); });
     measureCaptions();
-    scheduler_.observe(*model_);
+    feed_.deliver(this, [this](const PadState&) { refresh(); });
 }
 
 void PadView::setOpacity(double opacity) {
@@ -53,10 +59,9 @@ void PadView::setOpacity(double opacity) {
 }
 
 void PadView::refresh() {
-    PadLook next = padLook(*model_);
-    const auto ringFill = motion::ringFill(Settings::shared());
-    // The rest is the view's own: the input thread need not wait for it.
-    qtplatform::LogicLock::Released released;
+    const PadState state = feed_.latest();
+    const PadLook& next = state.look;
+    const Motion ringFill = state.ringFill;
     for (PadKey key : {PadKey::up, PadKey::down, PadKey::left, PadKey::right})
         lit_[static_cast<std::size_t>(key)]->setTarget(next.arrow(key).lit ? 1 : 0, motion::keyPress);
     lit_[static_cast<std::size_t>(PadKey::play)]->setTarget(next.center.lit ? 1 : 0, motion::keyPress);

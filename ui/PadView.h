@@ -1,7 +1,7 @@
 // The directional pad: a faint disc, four arrow buttons around the play/pause
 // button, captions above and below and two-line captions at the sides. It
-// mirrors the console model (lit keys, the long-press ring, the hold titles) and
-// sends clicks on its buttons through the remote dispatch.
+// draws the console model's snapshot (lit keys, the long-press ring, the hold
+// titles) and sends clicks on its buttons to the remote dispatch on the logic's thread.
 #pragma once
 
 #include <QWidget>
@@ -11,12 +11,19 @@
 #include <optional>
 
 #include "Console.h"
+#include "Feed.h"
 #include "Looks.h"
-#include "Observe.h"
 #include "Style.h"
 #include "Tween.h"
 
 namespace zembrin::ui {
+
+/// What the pad draws: its look and how its long-press ring fills.
+struct PadState {
+    PadLook look;
+    Motion ringFill;
+    friend bool operator==(const PadState&, const PadState&) = default;
+};
 
 class PadView : public QWidget {
     Q_OBJECT
@@ -31,8 +38,15 @@ public:
 
     using Perform = std::function<void(PadKey)>;
 
-    /// The model defaults to the console controller's.
+    /// Draws from feed; a click calls perform on the GUI thread.
+    PadView(Feed<PadState> feed, Perform perform, QWidget* parent = nullptr);
+    /// On the logic's thread: the pad of model (the console controller's by default), clicks to the remote.
     explicit PadView(std::shared_ptr<ConsoleModel> model = nullptr, QWidget* parent = nullptr);
+
+    /// On the logic's thread: the snapshots of model's pad, with the settings' long-press time.
+    static Feed<PadState> feedOf(std::shared_ptr<ConsoleModel> model);
+    /// Clicks queued to the remote dispatch on the logic's thread.
+    static Perform remote();
 
     /// Where clicks go; the remote dispatch unless replaced.
     void setPerform(Perform perform) { perform_ = std::move(perform); }
@@ -43,7 +57,7 @@ public:
     QSize sizeHint() const override { return {padWidth, padHeight}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    /// Reads the model and moves the animations towards the new look.
+    /// Moves the animations towards the feed's latest look.
     void refresh();
     /// Ends every running animation at its target (screenshots, tests).
     void finishAnimations();
@@ -81,9 +95,8 @@ private:
     /// Measures the captions of the current look (text shaping, which a lit key's frame need not repeat).
     void measureCaptions();
 
-    std::shared_ptr<ConsoleModel> model_;
+    Feed<PadState> feed_;
     Perform perform_;
-    RefreshScheduler scheduler_;
     PadLook look_;
     // All each caption of look_ may draw: top, bottom, left, right.
     std::array<QRect, 4> captionAreas_;

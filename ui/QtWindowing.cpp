@@ -18,44 +18,36 @@ namespace zembrin::ui {
 // Each window is made, changed and deleted on the GUI thread, whichever thread the logic asks from.
 
 std::unique_ptr<platform::PanelWindow> QtWindowing::createConsolePanel(platform::Rect contentRect) {
+    auto source = ConsoleView::sourceOf(ConsoleController::shared().model, Settings::shared());
     return std::make_unique<GuiPanel<ConsolePanel>>(
-        contentRect, [contentRect] { return new ConsolePanel(contentRect, new ConsoleView()); });
+        contentRect, [contentRect, source] { return new ConsolePanel(contentRect, new ConsoleView(source)); });
 }
 
 std::unique_ptr<platform::PanelWindow> QtWindowing::createTouchOverlay(platform::Rect contentRect) {
-    return std::make_unique<GuiPanel<TouchOverlay>>(contentRect,
-                                                    [contentRect] { return new TouchOverlay(contentRect); });
+    return std::make_unique<GuiPanel<TouchOverlay>>(
+        contentRect, [contentRect, feed = TouchOverlay::feed()] { return new TouchOverlay(contentRect, feed); });
 }
 
 std::unique_ptr<platform::OnboardingWindow> QtWindowing::createOnboardingWindow(platform::Rect contentRect,
                                                                                 const std::string& title,
                                                                                 std::function<void()> onAppear) {
-    return std::make_unique<GuiOnboarding<OnboardingWindow>>([contentRect, title, onAppear] {
-        // The step is read from the controller's view state when drawing, so the
-        // window never holds on to it.
-        OnboardingWindow::Source source{
-            [] {
-                auto* view = OnboardingController::shared().view();
-                return view ? view->step() : 0;
-            },
-            [] {
-                if (auto* view = OnboardingController::shared().view()) view->pressButton();
-            },
-            [] { return MirrorState::shared().notInstalled.get(); },
-        };
-        auto* window = new OnboardingWindow(contentRect, title, onAppear, std::move(source));
-        window->observe(*ConsoleController::shared().model);
-        window->observe(MirrorState::shared());
-        window->observe(Settings::shared());
-        if (auto* view = OnboardingController::shared().view()) {
-            window->observe(*view);
-        } else {
-            QObject::connect(window, &OnboardingWindow::appeared, window, [window] {
-                if (auto* view = OnboardingController::shared().view()) window->observe(*view);
-            });
-        }
-        return window;
+    // The page's step reads the controller's view state, which exists before its window.
+    Feed<OnboardingWindow::State> state([] {
+        auto* view = OnboardingController::shared().view();
+        return OnboardingWindow::State{view ? view->step() : 0, MirrorState::shared().notInstalled.get()};
     });
+    state.observe(*ConsoleController::shared().model).observe(MirrorState::shared()).observe(Settings::shared());
+    if (auto* view = OnboardingController::shared().view()) state.observe(*view);
+    OnboardingWindow::Source source{state, [] {
+                                        toLogic([] {
+                                            if (auto* view = OnboardingController::shared().view()) view->pressButton();
+                                        });
+                                    }};
+    auto appear = [onAppear] {
+        if (onAppear) toLogic(onAppear);
+    };
+    return std::make_unique<GuiOnboarding<OnboardingWindow>>(
+        [contentRect, title, appear, source] { return new OnboardingWindow(contentRect, title, appear, source); });
 }
 
 void QtWindowing::activateApplication() {
@@ -63,6 +55,10 @@ void QtWindowing::activateApplication() {
     // the focus itself (makeKeyAndOrderFront).
 }
 
-void QtWindowing::terminateApplication() { QCoreApplication::quit(); }
+void QtWindowing::terminateApplication() {
+    // Asked on the logic's thread: the GUI thread's loop ends when it next runs.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
 
 }  // namespace zembrin::ui

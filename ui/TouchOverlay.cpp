@@ -102,10 +102,16 @@ void paintSpot(QPainter& painter, const TouchMarkLook& mark) {
 
 }  // namespace
 
-TouchOverlay::TouchOverlay(platform::Rect contentRect)
+Feed<TouchState> TouchOverlay::feed() {
+    Feed<TouchState> feed([] { return TouchState{Settings::shared().profile, TouchPoints::shared().picture.get()}; });
+    feed.observe(Settings::shared()).observe(TouchPoints::shared());
+    return feed;
+}
+
+TouchOverlay::TouchOverlay(platform::Rect contentRect, Feed<TouchState> feed)
     : QWidget(nullptr, ConsolePanel::panelFlags() | Qt::WindowTransparentForInput),
       frame_(contentRect),
-      scheduler_(this, [this] { refresh(); }) {
+      feed_(std::move(feed)) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -117,8 +123,7 @@ TouchOverlay::TouchOverlay(platform::Rect contentRect)
     setWindowTitle(QStringLiteral("Zembrin touch points"));
     setGeometry(ConsolePanel::toQt(contentRect));
     x11::Desktop::stayAbove(this);  // over the mirroring window, also after a click raises it
-    scheduler_.observe(Settings::shared());
-    scheduler_.observe(TouchPoints::shared());
+    feed_.deliver(this, [this](const TouchState&) { refresh(); });
     refresh();
 }
 
@@ -137,9 +142,11 @@ void TouchOverlay::orderFrontRegardless() {
 void TouchOverlay::refresh() {
     // Whole points from the picture's corner are whole pixels from it only at a whole scale: the
     // marks are placed on the pixels themselves.
-    auto look = touchPointsLook(Settings::shared().profile, TouchPoints::shared().picture.get(), devicePixelRatioF());
-    if (look == look_) return;
+    const TouchState state = feed_.latest();
+    auto look = touchPointsLook(state.profile, state.picture, devicePixelRatioF());
+    if (look == look_ && state.picture == picture_) return;
     look_ = std::move(look);
+    picture_ = state.picture;
     reshape();
     update();
 }
@@ -167,7 +174,7 @@ void TouchOverlay::reshape() {
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        const platform::Rect p = TouchPoints::shared().picture.get();
+        const platform::Rect& p = picture_;
         paint(painter, look_, QRectF(p.minX(), p.minY(), p.width(), p.height()));
     }
     // Half-covered edge pixels are left out: without a compositor they would show the window's own colour.
@@ -183,7 +190,7 @@ void TouchOverlay::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    const platform::Rect p = TouchPoints::shared().picture.get();
+    const platform::Rect& p = picture_;
     paint(painter, look_, QRectF(p.minX(), p.minY(), p.width(), p.height()));
 }
 

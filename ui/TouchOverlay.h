@@ -8,17 +8,27 @@
 #include <QWidget>
 #include <vector>
 
+#include "Feed.h"
 #include "Looks.h"
-#include "Observe.h"
+#include "Settings.h"
 #include "platform/Platform.h"
 
 namespace zembrin::ui {
 
+/// What the marks are drawn from: the profile in use and where the phone's picture lies in the overlay.
+struct TouchState {
+    AppProfile profile;
+    platform::Rect picture;
+    friend bool operator==(const TouchState&, const TouchState&) = default;
+};
+
 class TouchOverlay : public QWidget, public platform::PanelWindow {
     Q_OBJECT
 public:
-    /// A hidden overlay at contentRect, drawing the settings' profile over TouchPoints' picture.
-    explicit TouchOverlay(platform::Rect contentRect);
+    /// A hidden overlay at contentRect, drawing the marks from feed.
+    TouchOverlay(platform::Rect contentRect, Feed<TouchState> feed);
+    /// On the logic's thread: the settings' profile over TouchPoints' picture.
+    static Feed<TouchState> feed();
 
     platform::Rect frame() override { return frame_; }
     void setFrame(platform::Rect frame, bool display) override;
@@ -27,7 +37,7 @@ public:
     void orderOut() override { hide(); }
     platform::Size fittingSize() override { return frame_.size; }
 
-    /// Reads the profile and the picture again; repaints and reshapes when the marks moved.
+    /// Takes the feed's latest profile and picture; repaints and reshapes when the marks moved.
     void refresh();
     const std::vector<TouchMarkLook>& look() const { return look_; }
     /// Paints the marks; the shape is whatever this paints.
@@ -40,8 +50,9 @@ private:
     void reshape();
 
     platform::Rect frame_;
+    Feed<TouchState> feed_;
+    platform::Rect picture_;
     std::vector<TouchMarkLook> look_;
-    RefreshScheduler scheduler_;
 };
 
 }  // namespace zembrin::ui

@@ -18,7 +18,41 @@ namespace zembrin::ui {
 
 QIcon Tray::glyphIcon(const QColor& color) { return GlyphPainter::icon(color); }
 
-Tray::Tray() {
+Tray::Source Tray::sourceOf() {
+    // The items with their actions stay here, on the logic's thread; the menu gets their looks.
+    auto items = std::make_shared<std::vector<MenuItem>>();
+    Feed<MenuLook> menu([items] {
+        *items = MenuContent::build();
+        MenuLook look;
+        for (const MenuItem& item : *items)
+            look.push_back({item.kind, item.label, item.isOn && item.isOn(), item.choices,
+                            item.selected ? item.selected() : -1, item.commandKey});
+        return look;
+    });
+    menu.observe(Settings::shared());
+    auto choose = [items](std::size_t place, const std::string& label, int value) {
+        toLogic([items, place, label, value] {
+            if (place >= items->size() || (*items)[place].label != label) return;  // the menu changed meanwhile
+            const MenuItem& item = (*items)[place];
+            switch (item.kind) {
+                case MenuItem::Kind::button:
+                    if (item.action) item.action();
+                    break;
+                case MenuItem::Kind::toggle:
+                    if (item.setOn) item.setOn(value != 0);
+                    break;
+                case MenuItem::Kind::picker:
+                    if (item.select) item.select(value);
+                    break;
+                case MenuItem::Kind::separator:
+                case MenuItem::Kind::text: break;
+            }
+        });
+    };
+    return {menu, choose};
+}
+
+Tray::Tray(Source source) : source_(std::move(source)) {
     repaintIcon();
     icon_.setToolTip("Zembrin");
     icon_.setContextMenu(&menu_);
@@ -27,12 +61,9 @@ Tray::Tray() {
     connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger && !menu_.isVisible()) menu_.popup(QCursor::pos());
     });
-    // A fresh trust query and the current switches every time the menu opens.
-    connect(&menu_, &QMenu::aboutToShow, this, &Tray::rebuild);
-    settingsToken_ = Settings::shared().subscribe([this] {
-        // The will-change notice comes before the value is set: rebuild once it is.
-        QTimer::singleShot(0, this, &Tray::rebuild);
-    });
+    // A fresh trust query every time the menu opens; the settings' switches arrive as they change.
+    connect(&menu_, &QMenu::aboutToShow, this, &Tray::refresh);
+    source_.menu.deliver(this, [this](const MenuLook&) { rebuild(); });
     qApp->installEventFilter(this);
     rebuild();
     icon_.show();
@@ -44,10 +75,7 @@ Tray::Tray() {
                      "and Ctrl+Alt+M switches interception on and off.\n");
 }
 
-Tray::~Tray() {
-    qApp->removeEventFilter(this);
-    Settings::shared().unsubscribe(settingsToken_);
-}
+Tray::~Tray() { qApp->removeEventFilter(this); }
 
 bool Tray::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) repaintIcon();
@@ -78,49 +106,57 @@ void Tray::repaintIcon() {
     icon_.setIcon(GlyphPainter::icon(text, rim));
 }
 
+void Tray::refresh() {
+    built_.clear();
+    rebuild();
+    source_.menu.readAgain();
+}
+
 void Tray::rebuild() {
+    MenuLook look = source_.menu.latest();
+    if (look == built_ && !built_.empty()) return;
+    built_ = look;
     // clear() deletes the menu's own actions only; a submenu, its group and its
     // choices are the submenu's, so they go with it.
     menu_.clear();
     qDeleteAll(submenus_);
     submenus_.clear();
-    for (const MenuItem& item : MenuContent::build()) {
+    auto choose = source_.choose;
+    for (std::size_t place = 0; place < look.size(); ++place) {
+        const MenuEntry& item = look[place];
+        const QString label = QString::fromStdString(item.label);
         switch (item.kind) {
             case MenuItem::Kind::separator: menu_.addSeparator(); break;
-            case MenuItem::Kind::text: menu_.addAction(QString::fromStdString(item.label))->setEnabled(false); break;
+            case MenuItem::Kind::text: menu_.addAction(label)->setEnabled(false); break;
             case MenuItem::Kind::button: {
-                QAction* action = menu_.addAction(QString::fromStdString(item.label));
+                QAction* action = menu_.addAction(label);
                 if (!item.commandKey.empty())  // the command key is Control here
                     action->setShortcut(QKeySequence(QString("Ctrl+") + QString::fromStdString(item.commandKey)));
-                auto run = item.action;
-                connect(action, &QAction::triggered, this, [run] {
-                    if (run) run();
+                connect(action, &QAction::triggered, this, [choose, place, label = item.label] {
+                    if (choose) choose(place, label, 0);
                 });
                 break;
             }
             case MenuItem::Kind::toggle: {
-                QAction* action = menu_.addAction(QString::fromStdString(item.label));
+                QAction* action = menu_.addAction(label);
                 action->setCheckable(true);
-                action->setChecked(item.isOn && item.isOn());
-                auto set = item.setOn;
-                connect(action, &QAction::triggered, this, [set](bool on) {
-                    if (set) set(on);
+                action->setChecked(item.on);
+                connect(action, &QAction::triggered, this, [choose, place, label = item.label](bool on) {
+                    if (choose) choose(place, label, on ? 1 : 0);
                 });
                 break;
             }
             case MenuItem::Kind::picker: {
-                QMenu* sub = menu_.addMenu(QString::fromStdString(item.label));
+                QMenu* sub = menu_.addMenu(label);
                 submenus_.push_back(sub);
                 auto* group = new QActionGroup(sub);
-                const int current = item.selected ? item.selected() : -1;
                 for (int i = 0; i < static_cast<int>(item.choices.size()); ++i) {
                     QAction* choice = sub->addAction(QString::fromStdString(item.choices[i]));
                     choice->setCheckable(true);
-                    choice->setChecked(i == current);
+                    choice->setChecked(i == item.selected);
                     group->addAction(choice);
-                    auto select = item.select;
-                    connect(choice, &QAction::triggered, this, [select, i] {
-                        if (select) select(i);
+                    connect(choice, &QAction::triggered, this, [choose, place, label = item.label, i] {
+                        if (choose) choose(place, label, i);
                     });
                 }
                 break;

@@ -6,9 +6,10 @@
 // pixel coordinates and divides distances from it by the screen's scale; the
 // conversions between root pixels and global points here do the same.
 //
-// QScreen belongs to the GUI thread. Asked there, every answer reads the
-// screens afresh and keeps what it read; asked on the input thread, answers
-// come from what was kept, which screen changes also refresh.
+// QScreen belongs to the GUI thread, which makes this object and keeps a copy
+// of the screens it reads, refreshed on every screen change. Asked on the GUI
+// thread, every answer reads the screens afresh; asked on the logic's thread,
+// answers come from the copy, under a lock held only while copying.
 #pragma once
 
 #include <QObject>

@@ -8,8 +8,7 @@
 // comes more than 0.25 ms sooner than asked (a fling's speed is read from them).
 // Short delays wake a little early and spin to their due time, except for a
 // while after a spin lost the processor (a busy machine).
-// Actions run on the thread that made the loop; they may be queued from any
-// thread holding the logic lock.
+// Actions run on the thread that made the loop, and are queued from it.
 #pragma once
 
 #include <QObject>

@@ -1,5 +1,5 @@
 #include "platform/x11/NativeWindowCheck.h"
-#include "platform/qt/LogicLock.h"  // Qt before Xlib
+#include <QObject>  // Qt before Xlib
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,8 +30,7 @@ NativeWindowCheck::NativeWindowCheck(Windows& windows, std::string program)
     QObject::connect(&later_, &QTimer::timeout, [this] { check(); });
     // Something that is no X11 window came to the front: a Wayland window, perhaps the mirror's.
     windows_.addObserver(platform::WorkspaceNotification::didActivateApplication, [this] {
-        // Heard on the input thread; the timer runs on the thread that made it.
-        if (!windows_.frontmostApplication()) qtplatform::onThreadOf(&later_, [this] { later_.start(); });
+        if (!windows_.frontmostApplication()) later_.start();
     });
     later_.start();
 }

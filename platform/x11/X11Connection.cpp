@@ -1,7 +1,6 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
-#include "platform/qt/LogicLock.h"
 #include "platform/qt/Trace.h"
 
 #include "platform/x11/X11Connection.h"
@@ -74,7 +73,6 @@ void Connection::startReading() {
     // left on the socket: drain them before the loop sleeps.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            qtplatform::LogicLock::Guard logic;  // not an event: the lock is not held yet
             if (QLength(display_) > 0) pump();
         });
     pump();
@@ -144,14 +142,10 @@ void Connection::pump() {
     }
 }
 
-void Connection::drainLater() {
-    if (QLength(display_) > 0) QMetaObject::invokeMethod(this, &Connection::pump, Qt::QueuedConnection);
-}
-
 std::vector<XError> Connection::check(const std::function<void()>& requests) {
     // Xlib has one error handler per process, and Qt's xcb plugin replaces ours with one that
     // drops every error. Ours is put back for just these requests and their round trip; everything
-    // runs under the logic lock, so no other Zembrin request is made meanwhile.
+    // runs on the input thread, so no other Zembrin request is made meanwhile.
     XSync(display_, False);  // earlier requests' errors go where they always went
     const unsigned long first = NextRequest(display_);
     auto previous = XSetErrorHandler(&Connection::onError);

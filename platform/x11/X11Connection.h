@@ -45,8 +45,6 @@ public:
     void stopReading();
     /// Reads and dispatches every event already received or waiting on the socket.
     void pump();
-    /// Has the reading thread dispatch events a request made on another thread left in Xlib's queue.
-    void drainLater();
 
     /// Sends the requests and waits for their answers: the errors they caused, whatever error
     /// handler another library has installed meanwhile.

@@ -1,6 +1,6 @@
 #include "platform/x11/X11Events.h"
 
-#include "platform/qt/LogicLock.h"
+#include <QObject>
 
 #include "platform/qt/Trace.h"
 
@@ -139,7 +139,7 @@ void Events::padWindowGone() {
 void Events::releaseGrabs() {
     ended_ = true;
     enabled_ = false;  // and claim nothing more
-    qtplatform::onThreadOf(&retry_, [this] { retry_.stop(); });
+    retry_.stop();
     if (padGrabbed_) grabPad(false);
     if (hotkeyGrabbed_) grabHotkey(false);
     XFlush(display_);
@@ -321,7 +321,7 @@ bool Events::grabChecked(const std::function<void()>& grabs) {
 }
 
 void Events::reportConflict(const std::string& name) {
-    qtplatform::onThreadOf(&retry_, [this] { retry_.start(); });  // the timer's own thread
+    retry_.start();
     if (reportedConflicts_.insert(name).second)
         std::fprintf(stderr,
                      "Zembrin: another program already holds %s on this display, so Zembrin cannot claim it; "
@@ -362,8 +362,7 @@ void Events::onEvent(XEvent& event) {
                 // keymap is read once for all of them, after the events queued with them.
                 const bool pending = !mappingNotices_.empty();
                 mappingNotices_.push_back(event.xmapping);
-                // Queued to the connection, on the thread that reads it (the timer lives on the GUI
-                // thread, which would hold the logic lock, and with it every key, meanwhile).
+                // Queued behind the events read with them.
                 if (!pending)
                     QMetaObject::invokeMethod(
                         &connection_,

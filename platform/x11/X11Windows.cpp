@@ -2,8 +2,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "platform/qt/LogicLock.h"
-
 #include "platform/x11/X11Windows.h"
 
 #include <X11/Xatom.h>
@@ -77,13 +75,10 @@ void Windows::checkWindowManager() {
     long mask = PropertyChangeMask;
     if (!listsClients()) mask |= SubstructureNotifyMask;  // without a client list, maps and unmaps are the launches
     XSelectInput(display_, connection_.root(), mask);
-    // The timer belongs to the thread that made it; this may run on another.
-    qtplatform::onThreadOf(&focusPoll_, [this, poll = !found] {
-        if (!poll)
-            focusPoll_.stop();
-        else if (!focusPoll_.isActive())
-            focusPoll_.start();
-    });
+    if (found)
+        focusPoll_.stop();
+    else if (!focusPoll_.isActive())
+        focusPoll_.start();
     XFlush(display_);
 }
 

@@ -1,6 +1,5 @@
 #include <QObject>
 
-#include "platform/qt/LogicLock.h"
 #include "platform/x11/XTestCheck.h"
 
 #include <algorithm>
@@ -29,11 +28,9 @@ void XTestCheck::posted(int x, int y) {
     }
     if (targets_.size() < maxTargets) targets_.emplace_back(x, y);
     if (pointerAtATarget()) return;
-    qtplatform::onThreadOf(&timer_, [this] {  // posted from either thread; the timer runs on its own
-        if (timer_.isActive()) return;
-        polls_ = 0;
-        timer_.start();
-    });
+    if (timer_.isActive()) return;
+    polls_ = 0;
+    timer_.start();
 }
 
 bool XTestCheck::pointerAtATarget() {
@@ -44,7 +41,7 @@ bool XTestCheck::pointerAtATarget() {
     if (std::find(targets_.begin(), targets_.end(), std::pair{rx, ry}) == targets_.end()) return false;
     confirmed_ = true;
     targets_.clear();
-    qtplatform::onThreadOf(&timer_, [this] { timer_.stop(); });
+    timer_.stop();
     return true;
 }
 

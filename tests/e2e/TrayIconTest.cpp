@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -44,12 +45,14 @@ protected:
         zembrin.reset();
         host.reset();
     }
-    /// The icon as drawn, once it has stopped changing.
+    /// The icon as drawn, once it has stopped changing. Docked is not yet drawn: a plain square of the
+    /// panel's colour does not count, however long it stays.
     std::vector<unsigned long> icon(int& width) {
         std::vector<unsigned long> last, now;
         waitUntil([&] {
             last = std::exchange(now, host->iconPixels(width));
-            return !now.empty() && now == last;
+            const bool drawn = std::adjacent_find(now.begin(), now.end(), std::not_equal_to<>()) != now.end();
+            return drawn && now == last;
         });
         return now;
     }

@@ -415,7 +415,8 @@ class OnboardingRender : public UiTest, public ::testing::WithParamInterface<int
 
 TEST_P(OnboardingRender, pageKeepsItsSizeAndShowsTheStep) {
     int step = GetParam();
-    OnboardingWindow window({{0, 0}, {460, 340}}, "欢迎使用Zembrin", {}, {[step] { return step; }, {}, {}});
+    OnboardingWindow window({{0, 0}, {460, 340}}, "欢迎使用Zembrin", {},
+                            {Feed<OnboardingWindow::State>([step] { return OnboardingWindow::State{step}; }), {}});
     window.refresh();
     window.finishAnimations();
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);

@@ -137,7 +137,7 @@ TEST_F(PadViewTest, sideCaptionsKeepTheirNaturalWidthInsideThePad) {
                                     std::pair{std::optional{PadKey::right}, std::optional{PadKey::right}}}) {
         model->pressed = pressed;
         model->holding = holding;
-        pad.refresh();
+        settle();
         QRectF left = pad.sideCaptionRect(PadKey::left), right = pad.sideCaptionRect(PadKey::right);
         EXPECT_DOUBLE_EQ(left.right(), PadView::padWidth / 2.0 - 72);
         EXPECT_DOUBLE_EQ(right.left(), PadView::padWidth / 2.0 + 72);
@@ -151,7 +151,7 @@ TEST_F(PadViewTest, sideCaptionsKeepTheirNaturalWidthInsideThePad) {
 TEST_F(PadViewTest, aChangedCaptionRepaintsWhereItWasAndWhereItIsAndLeavesTheOtherKeysAlone) {
     model->pressed = PadKey::right;  // held past the threshold: a longer caption, in bold
     model->holding = PadKey::right;
-    pad.refresh();
+    settle();
     pad.finishAnimations();
     pad.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pad));
@@ -170,7 +170,7 @@ TEST_F(PadViewTest, aChangedCaptionRepaintsWhereItWasAndWhereItIsAndLeavesTheOth
     const QRect was = pad.sideCaptionArea(PadKey::right);
     model->pressed = std::nullopt;  // let go: the caption shrinks back
     model->holding = std::nullopt;
-    pad.refresh();
+    settle();
     const QRect now = pad.sideCaptionArea(PadKey::right);
     ASSERT_NE(was, now) << "the caption should change its room";
     settle();

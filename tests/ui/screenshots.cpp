@@ -67,7 +67,10 @@ bool console(sim::SimDesktop& desk, const QDir& dir, const char* name, bool dark
 
 bool onboarding(const QDir& dir, int step, bool dark, bool mirrorMissing = false) {
     OnboardingWindow window({{0, 0}, {460, 340}}, "欢迎使用Zembrin", {},
-                            {[step] { return step; }, {}, [mirrorMissing] { return mirrorMissing; }});
+                            {Feed<OnboardingWindow::State>([=] {
+                                 return OnboardingWindow::State{step, mirrorMissing};
+                             }),
+                             {}});
     window.setPalette(qtPalette(dark));
     window.refresh();
     window.finishAnimations();

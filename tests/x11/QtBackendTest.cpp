@@ -13,7 +13,6 @@
 #include <future>
 #include <thread>
 
-#include "platform/qt/LogicLock.h"
 #include "platform/qt/QtDefaults.h"
 
 #include <sys/stat.h>
@@ -106,41 +105,6 @@ TEST(QtMainLoop, UptimeIsMonotonicSeconds) {
     const double b = loop.uptime();
     EXPECT_GT(b - a, 0.015);
     EXPECT_LT(b - a, 1.0);
-}
-
-// A view lets go of the logic lock while it applies what it read: the other
-// thread gets in meanwhile, and the view holds the lock again afterwards, as
-// deeply as before.
-TEST(LogicLock, ReleasedLetsTheOtherThreadInAndRestoresTheDepthHeld) {
-    using qtplatform::LogicLock;
-    // Detached: were the lock never let go, the thread would get in at the end, not hang the test.
-    auto otherThreadGetsIn = [] {
-        auto entered = std::make_shared<std::promise<void>>();
-        auto done = entered->get_future();
-        std::thread([entered] {
-            LogicLock::Guard logic;
-            entered->set_value();
-        }).detach();
-        return done.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
-    };
-    LogicLock::lock();
-    LogicLock::lock();  // an event inside an event
-    {
-        LogicLock::Released released;
-        EXPECT_FALSE(LogicLock::held());
-        EXPECT_TRUE(otherThreadGetsIn());
-    }
-    EXPECT_TRUE(LogicLock::held());
-    LogicLock::unlock();
-    EXPECT_TRUE(LogicLock::held()) << "still inside the outer event";
-    LogicLock::unlock();
-    EXPECT_FALSE(LogicLock::held());
-    EXPECT_TRUE(otherThreadGetsIn());
-    {
-        LogicLock::Released released;  // not held: nothing to let go of
-        EXPECT_FALSE(LogicLock::held());
-    }
-    EXPECT_FALSE(LogicLock::held());
 }
 
 class QtDefaultsTest : public ::testing::Test {

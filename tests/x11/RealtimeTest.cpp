@@ -1,7 +1,6 @@
 // Raising the input thread: directly, through rtkit (a stand-in on a private
 // bus), the watchdog that puts a runaway thread back, and falling back when
-// neither way is open, and the logic lock lending a waiting real-time thread's
-// priority to its holder. Its own program: it changes process-wide limits.
+// neither way is open. Its own program: it changes process-wide limits.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -19,7 +18,6 @@
 #include <future>
 #include <thread>
 
-#include "platform/qt/LogicLock.h"
 #include "platform/qt/Realtime.h"
 
 namespace {
@@ -110,55 +108,6 @@ TEST(Realtime, TheWatchdogPutsAThreadThatNeverWaitsBackToOrdinaryPriority) {
     EXPECT_EQ(priority, Priority::realtime);
     EXPECT_EQ(after.policy, SCHED_OTHER);
     EXPECT_EQ(after.priority, 0);
-}
-
-/// The priority the kernel runs a thread at now, boosts included (field 18 of
-/// its stat: 20 for an ordinary thread, -2 at real-time priority 1).
-int runningPriority(pid_t thread) {
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
-    if (!stat.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray line = stat.readAll();
-    const auto fields = line.mid(line.lastIndexOf(')') + 2).split(' ');  // from field 3, the state
-    return fields.size() > 15 ? fields[15].toInt() : 0;
-}
-
-TEST(Realtime, TheLogicLocksHolderRunsAtTheRealtimePriorityOfTheThreadWaitingForIt) {
-    if (!mayRaiseDirectly()) GTEST_SKIP() << "this process may not raise its threads";
-    using qtplatform::LogicLock;
-    std::promise<pid_t> holding;
-    std::promise<void> letGo;
-    int afterLettingGo = 0;
-    std::thread holder([&] {  // the GUI thread, at ordinary priority, inside the logic
-        {
-            LogicLock::Guard logic;
-            holding.set_value(thisThread());
-            letGo.get_future().wait();
-        }
-        afterLettingGo = runningPriority(thisThread());
-    });
-    const pid_t holderId = holding.get_future().get();
-    const int before = runningPriority(holderId);
-    std::thread waiter([] {  // the input thread with a key
-        qtplatform::RealtimeWays ways;
-        ways.rtkit = false;
-        qtplatform::raiseThisThread(ways);
-        LogicLock::Guard logic;
-        qtplatform::demoteRaisedThread();
-    });
-    // The waiter blocks at once; give the kernel a generous while to lend its priority.
-    int whileWaited = before;
-    QElapsedTimer clock;
-    clock.start();
-    while (whileWaited != -2 && clock.elapsed() < 5'000) {
-        std::this_thread::sleep_for(1ms);
-        whileWaited = runningPriority(holderId);
-    }
-    letGo.set_value();
-    holder.join();
-    waiter.join();
-    EXPECT_EQ(before, 20);
-    EXPECT_EQ(whileWaited, -2);
-    EXPECT_EQ(afterLettingGo, 20);
 }
 
 // ------------------------------------------------------------ through rtkit

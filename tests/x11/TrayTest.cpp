@@ -58,7 +58,7 @@ protected:
 
 TEST_F(TrayTest, MenuItemsBecomeActionsBoundToTheSwitches) {
     ::testing::internal::CaptureStderr();
-    zembrin::ui::Tray tray;
+    zembrin::ui::Tray tray{zembrin::ui::Tray::sourceOf()};
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(said, ::testing::HasSubstr("Ctrl+Alt+M")) << "no tray host here: say how to switch";
 
@@ -92,7 +92,7 @@ TEST_F(TrayTest, MenuItemsBecomeActionsBoundToTheSwitches) {
 TEST_F(TrayTest, TheProfilePickerListsTheFilesAndTheLineFollowsTheChoice) {
     desk.writeProfileFile("pixel7", "name = 红果 Pixel\n");
     zembrin::Profiles::shared().start();
-    zembrin::ui::Tray tray;
+    zembrin::ui::Tray tray{zembrin::ui::Tray::sourceOf()};
     QMenu* picker = find(tray.menu(), "选择配置")->menu();
     ASSERT_TRUE(picker);
     ASSERT_EQ(picker->actions().size(), 2);
@@ -111,20 +111,21 @@ TEST_F(TrayTest, TheProfilePickerListsTheFilesAndTheLineFollowsTheChoice) {
 }
 
 TEST_F(TrayTest, CheckMarksFollowChangesMadeElsewhereAndTheMissingPermissionComesFirst) {
-    zembrin::ui::Tray tray;
+    zembrin::ui::Tray tray{zembrin::ui::Tray::sourceOf()};
     zembrin::Settings::shared().showConsole = false;  // e.g. from another view
     QApplication::processEvents();
     EXPECT_FALSE(find(tray.menu(), "显示控制台")->isChecked());
 
     desk.setTrusted(false);
-    tray.rebuild();  // as when the menu opens
+    tray.refresh();  // as when the menu opens
+    QApplication::processEvents();
     ASSERT_FALSE(tray.menu().actions().isEmpty());
     EXPECT_EQ(tray.menu().actions()[0]->text(), "需要授权「辅助功能」…");
     EXPECT_TRUE(tray.menu().actions()[1]->isSeparator());
 }
 
 TEST_F(TrayTest, ToggleAfterToggleLeavesNoObjectBehind) {
-    zembrin::ui::Tray tray;
+    zembrin::ui::Tray tray{zembrin::ui::Tray::sourceOf()};
     LiveObjects live;
     auto toggle = [&](int i) {
         // The menu is rebuilt after every change: take each action afresh.
@@ -147,7 +148,7 @@ TEST_F(TrayTest, StartAtLoginWritesAndRemovesTheAutostartEntryItsCheckMarkShows)
     const QString entry = config.filePath("autostart/zembrin.desktop");
     xdg::Autostart autostart({"/usr/bin/zembrin"});
     desk.platform().loginItem = &autostart;
-    zembrin::ui::Tray tray;
+    zembrin::ui::Tray tray{zembrin::ui::Tray::sourceOf()};
 
     QAction* login = find(tray.menu(), "登录时启动");
     ASSERT_TRUE(login && login->isCheckable());
@@ -155,7 +156,8 @@ TEST_F(TrayTest, StartAtLoginWritesAndRemovesTheAutostartEntryItsCheckMarkShows)
     login->trigger();
     EXPECT_TRUE(QFileInfo::exists(entry));
 
-    tray.rebuild();  // as when the menu opens again
+    tray.refresh();  // as when the menu opens again
+    QApplication::processEvents();
     login = find(tray.menu(), "登录时启动");
     EXPECT_TRUE(login->isChecked());
     login->trigger();
@@ -165,11 +167,13 @@ TEST_F(TrayTest, StartAtLoginWritesAndRemovesTheAutostartEntryItsCheckMarkShows)
     QFile blocker(config.filePath("autostart"));  // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    tray.rebuild();
+    tray.refresh();
+    QApplication::processEvents();
     ::testing::internal::CaptureStderr();
     find(tray.menu(), "登录时启动")->trigger();
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("could not write"));
-    tray.rebuild();
+    tray.refresh();
+    QApplication::processEvents();
     EXPECT_FALSE(find(tray.menu(), "登录时启动")->isChecked()) << "nothing written, nothing checked";
     desk.platform().loginItem = nullptr;
     qunsetenv("XDG_CONFIG_HOME");
