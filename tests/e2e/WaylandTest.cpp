@@ -66,6 +66,8 @@ std::string nameOf(Desktop desktop) {
     return {};
 }
 
+void PrintTo(Desktop desktop, std::ostream* out) { *out << nameOf(desktop); }
+
 /// A compositor on the private Xvfb (its X11 backend: XTest input on that Xvfb is the seat's), with
 /// Xwayland on a display of its own. While it runs, its session is this process's environment.
 class Compositor {
