@@ -223,16 +223,24 @@ void Events::grabPad(bool grab, bool newly) {
 
 Window Events::topLevelOf(Window window) {
     // A few round trips, once a grab: a manager's frame nests the window two or three levels deep.
+    // Under our error handler: the window may be gone already.
     const Window root = connection_.root();
-    for (Window at = window;;) {
-        Window parent = None, treeRoot = None, *children = nullptr;
-        unsigned count = 0;
-        const bool known = XQueryTree(display_, at, &treeRoot, &parent, &children, &count);
-        if (children) XFree(children);
-        if (!known) return window;  // gone: the grab on it fails and says so
-        if (parent == root || parent == None) return at;
-        at = parent;
-    }
+    Window found = window;
+    connection_.check([&] {
+        for (Window at = window;;) {
+            Window parent = None, treeRoot = None, *children = nullptr;
+            unsigned count = 0;
+            const bool known = XQueryTree(display_, at, &treeRoot, &parent, &children, &count);
+            if (children) XFree(children);
+            if (!known) return;  // gone: the grab on the window itself fails and says so
+            if (parent == root || parent == None) {
+                found = at;
+                return;
+            }
+            at = parent;
+        }
+    });
+    return found;
 }
 
 std::vector<int> Events::physicalPointers() {

@@ -317,6 +317,18 @@ TEST_F(X11Backend, AClaimedKeyInAFramedWindowNeverLooksToItsManagerLikeTheWindow
     ASSERT_EQ(seen.size(), 6u) << "still claimed on the window itself";
     EXPECT_EQ(seen[4].event.key, Key::space);
     EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_a)));
+
+    // A mirroring window gone before its grab goes in: nothing is claimed, on no other window either.
+    Window gone = makeWindow("Zembrin-Target", 0, 0, 50, 50);
+    XDestroyWindow(d, gone);
+    XSync(d, False);
+    claimOn = gone;
+    events->syncGrabs();
+    EXPECT_FALSE(events->padGrabbed());
+    tapKey(XK_space);
+    settle();
+    EXPECT_EQ(seen.size(), 6u);
+    EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_a), code(XK_space)));
 }
 
 TEST_F(X11Backend, LitLocksDoNotLetClaimedKeysThroughAndNothingIsClaimedWhenThePolicySaysNo) {
