@@ -14,16 +14,18 @@
 namespace zembrin::ui {
 
 Qt::WindowFlags ConsolePanel::panelFlags() {
-    Qt::WindowFlags flags =
-        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+    Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
     // A compositor draws the panel's shadow; where none runs, nothing could.
     if (!x11::Desktop::compositing()) flags |= Qt::NoDropShadowWindowHint;
     // On X11 the panel bypasses the window manager: it is then on every
     // workspace, in no taskbar or window cycle, immovable by the user, and a click
     // on it never hands it the focus. A Tool window under a manager could still
     // be focused, dragged or left on one workspace, depending on the manager.
-    if (x11::Desktop::active()) flags |= Qt::X11BypassWindowManagerHint;
-    return flags;
+    // Not a tool window there: Qt names its hidden leader window as a tool window's
+    // WM_TRANSIENT_FOR, which mutter rejects with a warning, and a window no manager
+    // handles has no use for one.
+    if (x11::Desktop::active()) return flags | Qt::Window | Qt::X11BypassWindowManagerHint;
+    return flags | Qt::Tool;
 }
 
 ConsolePanel::ConsolePanel(platform::Rect contentRect, ConsoleView* content)

@@ -168,9 +168,14 @@ void Events::grabHotkey(bool grab, bool newly) {
 void Events::grabPad(bool grab, bool newly) {
     padGrabbed_ = grab;
     const Window root = connection_.root();
-    // The keys on the mirroring window, not the root: a passive key grab then activates only while
-    // the focus is in that window, so a stopped or hung Zembrin takes no key typed elsewhere.
-    const Window keys = padWindow_ != None ? padWindow_ : root;
+    // The keys on the mirroring window's top-level (its frame under a reparenting manager), not the
+    // root: a passive key grab then activates only while the focus is in that window, so a stopped
+    // or hung Zembrin takes no key typed elsewhere. Not on the window itself: a grab on the focus
+    // window ends with a FocusOut there (mode Ungrab, detail Nonlinear), which KWin takes for the
+    // window losing the focus; it drops the activation and sends no key to Xwayland any more. From
+    // the frame, the window sees only Ancestor and Pointer details, as when a shortcut on the root ends.
+    if (grab) keysWindow_ = padWindow_ != None ? topLevelOf(padWindow_) : root;
+    const Window keys = keysWindow_ != None ? keysWindow_ : root;
     if (grab && newly) {
         std::vector<KeyCode> codes;
         for (unsigned long sym : claimedKeysyms) codes.push_back(XKeysymToKeycode(display_, sym));
@@ -209,10 +214,33 @@ void Events::grabPad(bool grab, bool newly) {
         }
     });
     grabPointerDevices(grab);
+    if (!grab) keysWindow_ = None;
     if (grab && !windowThere) {  // gone before we could grab there: grabbed at the next change
         grabPad(false);
         padWindow_ = None;
     }
+}
+
+Window Events::topLevelOf(Window window) {
+    // A few round trips, once a grab: a manager's frame nests the window two or three levels deep.
+    // Under our error handler: the window may be gone already.
+    const Window root = connection_.root();
+    Window found = window;
+    connection_.check([&] {
+        for (Window at = window;;) {
+            Window parent = None, treeRoot = None, *children = nullptr;
+            unsigned count = 0;
+            const bool known = XQueryTree(display_, at, &treeRoot, &parent, &children, &count);
+            if (children) XFree(children);
+            if (!known) return;  // gone: the grab on the window itself fails and says so
+            if (parent == root || parent == None) {
+                found = at;
+                return;
+            }
+            at = parent;
+        }
+    });
+    return found;
 }
 
 std::vector<int> Events::physicalPointers() {
@@ -354,7 +382,7 @@ void Events::onEvent(XEvent& event) {
             break;
         }
         case DestroyNotify:
-            if (padGrabbed_ && event.xdestroywindow.window == padWindow_) padWindowGone();
+            if (padGrabbed_ && event.xdestroywindow.window == keysWindow_) padWindowGone();
             break;
         case MappingNotify:
             if (event.xmapping.request == MappingModifier || event.xmapping.request == MappingKeyboard) {
@@ -407,7 +435,7 @@ void Events::onMappingChanged() {
     // The new keymap no longer names the codes the grabs were made with: end
     // every key grab of ours as it stands, then grab anew.
     XUngrabKey(display_, AnyKey, AnyModifier, connection_.root());
-    if (padWindow_ != None) XUngrabKey(display_, AnyKey, AnyModifier, padWindow_);
+    if (keysWindow_ != None) XUngrabKey(display_, AnyKey, AnyModifier, keysWindow_);
     const bool pad = padGrabbed_, hotkey = hotkeyGrabbed_;
     if (pad) grabPad(false);
     if (hotkey) grabHotkey(false);

@@ -42,7 +42,7 @@ public:
     ~Events() override;
 
     /// Names the window whose pad keys are claimed now, or None (interception off, target not in front).
-    /// The keys are grabbed on that window, so they are taken only while it has the focus.
+    /// The keys are grabbed on that window's top-level, so they are taken only while it has the focus.
     void setClaimPolicy(std::function<Window()> policy) { policy_ = std::move(policy); }
     /// Installs or removes the pad grabs to follow the policy; cheap when nothing changes.
     void syncGrabs();
@@ -82,6 +82,8 @@ private:
     void grabPointerDevices(bool grab);
     /// Takes those of the keys that are down now as held since before their grab.
     void followKeysAlreadyDown(const std::vector<KeyCode>& codes);
+    /// The window's ancestor just below the root (the window itself when no manager framed it).
+    Window topLevelOf(Window window);
     /// The slave pointers whose side buttons are grabbed on the device: all but our own XTest device.
     std::vector<int> physicalPointers();
     void reportConflict(const std::string& name);
@@ -119,7 +121,8 @@ private:
     bool ended_ = false;  // releaseGrabs was called
     bool hotkeyGrabbed_ = false;
     bool padGrabbed_ = false;
-    Window padWindow_ = None;  // where the pad's key grabs are
+    Window padWindow_ = None;   // the window whose keys are claimed
+    Window keysWindow_ = None;  // where the pad's key grabs are: padWindow_'s top-level (grabPad)
 
     /// Claimed keys now down (by X keycode), with the flags of their press: the release belongs to
     /// that press, so a modifier pressed meanwhile cannot strand a hold. A key whose press came

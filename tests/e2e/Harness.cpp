@@ -391,7 +391,15 @@ XID Input::activeWindow() { return e2e::activeWindow(display_); }
 bool Input::keyGrabbedByOthers(const char* name, unsigned modifiers, XID window) {
     grabRefused = false;
     auto previous = XSetErrorHandler(noteRefusal);
-    const Window on = window ? window : DefaultRootWindow(display_);
+    const Window root = DefaultRootWindow(display_);
+    Window on = window ? window : root;
+    // Zembrin's pad keys are grabbed on the window's top-level, its frame under a manager.
+    for (Window parent = None, treeRoot, *children = nullptr; on != root; on = parent) {
+        unsigned count = 0;
+        const bool known = XQueryTree(display_, on, &treeRoot, &parent, &children, &count);
+        if (children) XFree(children);
+        if (!known || parent == root) break;
+    }
     XGrabKey(display_, keycode(name), modifiers, on, False, GrabModeAsync, GrabModeAsync);
     XSync(display_, False);
     XUngrabKey(display_, keycode(name), modifiers, on);

@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@ using e2e::Received;
 
 struct Box {
     int x = 0, y = 0, width = 0, height = 0;
+    Window id = None;
     int right() const { return x + width; }
     int bottom() const { return y + height; }
 };
@@ -41,7 +43,7 @@ public:
             if (!XGetWindowAttributes(display_, children[i], &a)) continue;
             if (!a.override_redirect || a.map_state != IsViewable || a.width != std::lround(260 * scale)) continue;
             if (pidOf(children[i]) != pid) continue;
-            found = Box{a.x, a.y, a.width, a.height};
+            found = Box{a.x, a.y, a.width, a.height, children[i]};
         }
         if (children) XFree(children);
         return found;
@@ -61,6 +63,11 @@ public:
     }
 
     Window focus() { return e2e::inputFocus(display_); }
+    /// The window named in WM_TRANSIENT_FOR, or None.
+    Window transientFor(Window window) {
+        Window named = None;
+        return XGetTransientForHint(display_, window, &named) ? named : None;
+    }
 
     Window active() { return e2e::activeWindow(display_); }
 
@@ -158,6 +165,8 @@ TEST_P(PanelAt, NeverTakesTheFocusAndItsDownArrowSwipesTheWindow) {
     ASSERT_TRUE(panel);
     const Window focusBefore = watcher.focus();
     ASSERT_EQ(watcher.active(), target->window());
+    // No manager handles it, so it names no window it belongs to (mutter would reject Qt's choice).
+    EXPECT_EQ(watcher.transientFor(panel->id), None);
 
     // The pad's ↓: horizontally centred on the card, 48 points below the pad's centre
     // (the pad starts under a header of about 18 points and a 10-point margin).

@@ -19,6 +19,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,7 @@ protected:
                 received.push_back({e.type, e.xkey.keycode, 0, 0, bool(e.xkey.send_event)});
             if (e.type == ButtonPress || e.type == ButtonRelease)
                 received.push_back({e.type, e.xbutton.button, e.xbutton.x, e.xbutton.y, bool(e.xbutton.send_event)});
+            if (e.type == FocusIn || e.type == FocusOut) focusSeen.push_back(e.xfocus);
         }
     }
     std::vector<unsigned> keysReceived(int type) {
@@ -171,6 +173,7 @@ protected:
     std::function<void(Kind)> onCallback;
     std::vector<Seen> seen;
     std::vector<Received> received;
+    std::vector<XFocusChangeEvent> focusSeen;  // on windows the test asked FocusChangeMask of
 };
 
 // ------------------------------------------------------------------ grabs
@@ -265,6 +268,67 @@ TEST_F(X11Backend, ClaimedKeysAreTakenOnlyInTheMirroringWindowEvenWhileZembrinRe
     settle();
     ASSERT_EQ(seen.size(), 2u) << "claimed in the mirroring window";
     EXPECT_EQ(seen[0].event.key, Key::f);
+}
+
+// A window manager (KWin) reads a FocusOut on the client with detail Nonlinear, in any mode but Grab,
+// as the window losing the focus, and deactivates it. A passive grab on the focused window itself
+// ends with just that, so the keys are grabbed on its frame, and the window sees only Ancestor and
+// Pointer details. The frame going away while grabbed leaves the keys claimed on the window.
+TEST_F(X11Backend, AClaimedKeyInAFramedWindowNeverLooksToItsManagerLikeTheWindowLosingTheFocus) {
+    Window frame = XCreateSimpleWindow(d, root, 0, 0, 320, 340, 0, 0, 0);
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    XReparentWindow(d, target, frame, 10, 30);
+    XMapWindow(d, frame);
+    XSelectInput(d, target, KeyPressMask | KeyReleaseMask | FocusChangeMask);
+    XTestFakeMotionEvent(d, -1, 600, 600, CurrentTime);  // outside: the Pointer details stay out of it
+    focus(target);
+    startTap();
+    settle();
+    focusSeen.clear();
+    auto lostFocus = [this] {
+        return std::count_if(focusSeen.begin(), focusSeen.end(), [](const XFocusChangeEvent& e) {
+            return e.type == FocusOut && e.mode != NotifyGrab &&
+                   (e.detail == NotifyNonlinear || e.detail == NotifyNonlinearVirtual);
+        });
+    };
+
+    tapKey(XK_Down);  // the grab ends at once (ours)
+    settle();
+    key(XK_Right, true);  // held, with another key typed meanwhile, and released (the raw release)
+    tapKey(XK_a);
+    key(XK_Right, false);
+    settle();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].event.key, Key::down);
+    EXPECT_EQ(seen[2].event.key, Key::right);
+    EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_a)));
+    EXPECT_FALSE(focusSeen.empty()) << "the grabs came and went: the window heard of them";
+    EXPECT_EQ(lostFocus(), 0) << "a FocusOut the manager reads as the window losing the focus";
+
+    // The manager lets the window go (reparented to the root, the frame destroyed) while it keeps the focus.
+    XReparentWindow(d, target, root, 0, 0);
+    XMapWindow(d, target);
+    XDestroyWindow(d, frame);
+    focus(target);
+    settle();
+    focusSeen.clear();
+    tapKey(XK_space);
+    settle();
+    ASSERT_EQ(seen.size(), 6u) << "still claimed on the window itself";
+    EXPECT_EQ(seen[4].event.key, Key::space);
+    EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_a)));
+
+    // A mirroring window gone before its grab goes in: nothing is claimed, on no other window either.
+    Window gone = makeWindow("Zembrin-Target", 0, 0, 50, 50);
+    XDestroyWindow(d, gone);
+    XSync(d, False);
+    claimOn = gone;
+    events->syncGrabs();
+    EXPECT_FALSE(events->padGrabbed());
+    tapKey(XK_space);
+    settle();
+    EXPECT_EQ(seen.size(), 6u);
+    EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_a), code(XK_space)));
 }
 
 TEST_F(X11Backend, LitLocksDoNotLetClaimedKeysThroughAndNothingIsClaimedWhenThePolicySaysNo) {
