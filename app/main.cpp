@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
     if (!environment("WAYLAND_DISPLAY").empty() || environment("XDG_SESSION_TYPE") == "wayland")
         nativeWindowCheck = std::make_unique<x11::NativeWindowCheck>(windows, options.mirrorCommand.front());
     ui::QtWindowing windowing;
-    platform::Platform platform{events, windows, windows, windows, defaults, displays, loop, windowing};
+    platform::Platform platform{events, windows, windows, defaults, displays, loop, windowing};
     platform.loginItem = &autostart;
     platform.profileFiles = &profileFolder;
     Context context(platform);

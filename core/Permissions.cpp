@@ -14,10 +14,10 @@ void openMirroring() {
     workspace.openApplication(*location);
 }
 
-void requestAccessibility() {
+void requestInputRight() {
     // Both steps always: a program that may post already sees no prompt but still gets the settings page.
-    os().accessibility.canPostInputAsking(true);
-    if (auto page = os().accessibility.settingsPage()) os().workspace.openURL(*page);
+    os().events.canPostInputAsking(true);
+    if (auto page = os().events.settingsPage()) os().workspace.openURL(*page);
 }
 
 }  // namespace zembrin::Permissions

@@ -36,13 +36,13 @@ TEST_F(PermissionsTest, OpenMirroringLaunchesOrBringsForwardTheInstalledApp) {
     EXPECT_EQ(desk.runningApplications(Mirror::programId).size(), 1u);
 }
 
-TEST_F(PermissionsTest, RequestAccessibilityPromptsAndOpensTheSettingsPageEvenWhenTrusted) {
+TEST_F(PermissionsTest, RequestInputRightPromptsAndOpensTheSettingsPageEvenWhenTrusted) {
     for (bool trusted : {false, true}) {
         SCOPED_TRACE(trusted ? "trusted" : "not trusted");
         desk.setTrusted(trusted);
         const int prompts = desk.prompts();
         const auto opened = desk.openedURLs().size();
-        Permissions::requestAccessibility();
+        Permissions::requestInputRight();
         EXPECT_EQ(desk.prompts(), prompts + (trusted ? 0 : 1));
         ASSERT_EQ(desk.openedURLs().size(), opened + 1);
         EXPECT_EQ(desk.openedURLs().back(), "settings:input");
@@ -51,7 +51,7 @@ TEST_F(PermissionsTest, RequestAccessibilityPromptsAndOpensTheSettingsPageEvenWh
     desk.setSettingsPage(std::nullopt);
     desk.setTrusted(false);
     const auto opened = desk.openedURLs().size();
-    Permissions::requestAccessibility();
+    Permissions::requestInputRight();
     EXPECT_EQ(desk.openedURLs().size(), opened);
 }
 

@@ -703,12 +703,25 @@ TEST_F(X11Backend, OfTwoMirroringWindowsTheOneInFrontIsTheFirstCopyAndItsFrameTh
         auto running = windows->runningApplications(mirrorId);
         ASSERT_EQ(running.size(), 2u);
         EXPECT_EQ(running[0].processIdentifier, c.firstCopy);
-        std::optional<platform::AXValue> window, size;
-        ASSERT_EQ(windows->copyAttributeValue({c.firstCopy, 0}, platform::ax_attribute::focusedWindow, window), 0);
-        ASSERT_EQ(
-            windows->copyAttributeValue(std::get<platform::AXElement>(*window), platform::ax_attribute::size, size), 0);
-        EXPECT_EQ(std::get<platform::Size>(*size).width, c.width);
+        auto window = windows->focusedWindow(c.firstCopy);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(*window, c.active);
+        EXPECT_FALSE(windows->focusedWindow(c.firstCopy == 11 ? 22 : 11)) << "the other copy has no focused window";
+        auto place = windows->place(*window);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->frame.width(), c.width);
     }
+
+    // A copy's windows, front to back: as the manager stacks them (bottom to top in its list), else in
+    // client-list order.
+    using Ids = std::vector<platform::WindowId>;
+    EXPECT_EQ(windows->windowsOf(22), (Ids{second, sameProcess}));
+    EXPECT_EQ(windows->windowsOf(11), (Ids{first}));
+    EXPECT_TRUE(windows->windowsOf(33).empty());
+    setRoot("_NET_CLIENT_LIST_STACKING", {second, first, sameProcess});
+    EXPECT_EQ(windows->windowsOf(22), (Ids{sameProcess, second}));
+    XDeleteProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False));
+    XSync(d, False);
 }
 
 TEST_F(X11Backend, TheMirrorFrameIsTheContentAreaInGlobalCoordinatesAndAVanishedWindowIsAbsent) {
@@ -721,33 +734,29 @@ TEST_F(X11Backend, TheMirrorFrameIsTheContentAreaInGlobalCoordinatesAndAVanished
     actAsWindowManager({client}, client);
     origin = {100, 0};  // global = root − the primary display's corner
 
-    std::optional<platform::AXValue> window, position, size;
-    ASSERT_EQ(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::focusedWindow, window), 0);
-    ASSERT_TRUE(window);
-    auto element = std::get<platform::AXElement>(*window);
-    ASSERT_EQ(windows->copyAttributeValue(element, platform::ax_attribute::position, position), 0);
-    ASSERT_EQ(windows->copyAttributeValue(element, platform::ax_attribute::size, size), 0);
-    EXPECT_EQ(std::get<Point>(*position), (Point{10, 80}));
-    EXPECT_EQ(std::get<platform::Size>(*size), (platform::Size{400, 800}));
+    ASSERT_EQ(windows->focusedWindow(4242), client);
+    const platform::WindowPlace shown{{{10, 80}, {400, 800}}, true};
+    EXPECT_EQ(windows->place(client), shown);
+    EXPECT_EQ(windows->windowsOf(4242), std::vector<platform::WindowId>{client});
 
-    auto list = windows->copyWindowInfo(17, 0);
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->size(), 1u);
-    auto bounds = std::get<std::shared_ptr<const platform::WindowDictionary>>((*list)[0]->at("bounds").value);
-    EXPECT_EQ(platform::rectFromDictionary(*bounds), (platform::Rect{{10, 80}, {400, 800}}));
-
-    // Another app in front: the focused-window answer fails and the main window stands in.
+    // Another app in front: the copy has no focused window, and its window is still listed.
     setRoot("_NET_ACTIVE_WINDOW", {0});
-    EXPECT_NE(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::focusedWindow, window), 0);
-    EXPECT_EQ(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::mainWindow, window), 0);
+    EXPECT_FALSE(windows->focusedWindow(4242));
+    EXPECT_EQ(windows->windowsOf(4242), std::vector<platform::WindowId>{client});
+
+    // Unmapped with its frame: still in place, not shown.
+    XUnmapWindow(d, frame);
+    XSync(d, False);
+    XSync(connection->display(), False);
+    EXPECT_EQ(windows->place(client), (platform::WindowPlace{shown.frame, false}));
+    XMapWindow(d, frame);
 
     XDestroyWindow(d, frame);
     XSync(d, False);
     XSync(connection->display(), False);  // the frame is kept from events: the backend has been told
-    EXPECT_EQ(windows->copyAttributeValue(element, platform::ax_attribute::position, position),
-              platform::ax_error::cannotComplete);
-    EXPECT_NE(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::mainWindow, window), 0);
-    EXPECT_TRUE(windows->copyWindowInfo(17, 0)->empty());
+    EXPECT_FALSE(windows->place(client));
+    for (platform::WindowId listed : windows->windowsOf(4242))  // a list not read again may still name it
+        EXPECT_FALSE(windows->place(listed));
 }
 
 TEST_F(X11Backend, AWindowIsRecognisedWhateverItsIdWasBefore) {
@@ -857,13 +866,12 @@ TEST_F(X11Backend, AManagerWithoutAClientListHasItsFramedWindowsFoundInTheTree) 
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(running[0].processIdentifier, 4242);
     EXPECT_EQ(windows->frontmostApplication()->programId, mirrorId);
-    std::optional<platform::AXValue> window, position;
-    ASSERT_EQ(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::focusedWindow, window), 0);
-    ASSERT_EQ(
-        windows->copyAttributeValue(std::get<platform::AXElement>(*window), platform::ax_attribute::position, position),
-        0);
-    EXPECT_EQ(std::get<Point>(*position), (Point{110, 80}));  // the frame's corner plus the client's place in it
-    ASSERT_EQ(windows->copyWindowInfo(17, 0)->size(), 2u);
+    ASSERT_EQ(windows->focusedWindow(4242), mirror);
+    auto place = windows->place(mirror);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->frame.origin, (Point{110, 80}));  // the frame's corner plus the client's place in it
+    EXPECT_TRUE(place->shown);
+    EXPECT_EQ(windows->windowsOf(4242), std::vector<platform::WindowId>{mirror});  // the client, not its frame
 
     // Windows that come and go are launches and terminations.
     std::vector<N> heard;
