@@ -12,14 +12,14 @@ using platform::Rect;
 
 namespace Mirror {
 
-std::optional<platform::RunningApplication> app() {
-    auto apps = os().workspace.runningApplications(programId);
+std::optional<platform::RunningProgram> app() {
+    auto apps = os().workspace.runningCopies(programId);
     if (apps.empty()) return std::nullopt;
     return apps.front();
 }
 
 bool isFront() {
-    auto front = os().workspace.frontmostApplication();
+    auto front = os().workspace.frontProgram();
     if (!front || !front->programId) return false;
     return *front->programId == programId;
 }
@@ -58,11 +58,11 @@ std::optional<Located> mainWindow(platform::ProcessId pid) {
 }
 
 std::optional<Located> locate() {
-    auto running = os().workspace.runningApplications(programId);
+    auto running = os().workspace.runningCopies(programId);
     auto& pictures = PhonePictures::shared();
     pictures.keepOnly(running);
     if (running.empty()) return std::nullopt;
-    const platform::ProcessId pid = running.front().processIdentifier;
+    const platform::ProcessId pid = running.front().pid;
     auto found = focusedWindow(pid);
     if (!found) found = mainWindow(pid);
     // Every look at the window counts as seeing it, so the ratio kept is the one it opened with.
@@ -99,8 +99,8 @@ std::optional<Rect> picture() {
 }
 
 bool isRunning(platform::ProcessId pid) {
-    auto running = os().workspace.runningApplications(programId);
-    return std::any_of(running.begin(), running.end(), [pid](const auto& app) { return app.processIdentifier == pid; });
+    auto running = os().workspace.runningCopies(programId);
+    return std::any_of(running.begin(), running.end(), [pid](const auto& app) { return app.pid == pid; });
 }
 
 }  // namespace Mirror
@@ -113,10 +113,10 @@ double PhonePictures::firstAspect(const Mirror::Located& window) {
     return aspects_.try_emplace({window.pid, window.window}, size.width / size.height).first->second;
 }
 
-void PhonePictures::keepOnly(const std::vector<platform::RunningApplication>& running) {
+void PhonePictures::keepOnly(const std::vector<platform::RunningProgram>& running) {
     std::erase_if(aspects_, [&running](const auto& entry) {
         return std::none_of(running.begin(), running.end(),
-                            [&entry](const auto& app) { return app.processIdentifier == entry.first.first; });
+                            [&entry](const auto& app) { return app.pid == entry.first.first; });
     });
 }
 
@@ -135,7 +135,7 @@ void MirrorState::start() {
 }
 
 void MirrorState::refresh() {
-    auto running = os().workspace.runningApplications(Mirror::programId);
+    auto running = os().workspace.runningCopies(Mirror::programId);
     // A closed window's id may come back on a new one, which must be measured afresh.
     PhonePictures::shared().keepOnly(running);
     // A window that has just appeared still has the phone's ratio: note it before anyone resizes it.

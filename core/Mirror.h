@@ -24,7 +24,7 @@ inline constexpr std::string_view programId = "mirror";
 inline constexpr double sizeFloor = 50;
 
 /// The first running copy of the mirroring app, if any.
-std::optional<platform::RunningApplication> app();
+std::optional<platform::RunningProgram> app();
 /// Whether the frontmost application is the mirroring app.
 bool isFront();
 
@@ -64,7 +64,7 @@ public:
     /// Records the ratio of a window seen for the first time; answers the ratio it was first seen with.
     double firstAspect(const Mirror::Located& window);
     /// Forgets the windows of copies that no longer run (a new window may reuse an id).
-    void keepOnly(const std::vector<platform::RunningApplication>& running);
+    void keepOnly(const std::vector<platform::RunningProgram>& running);
 
 private:
     std::map<std::pair<platform::ProcessId, platform::WindowId>, double> aspects_;

@@ -141,28 +141,30 @@ public:
 
 using ProcessId = int32_t;
 
-struct RunningApplication {
-    ProcessId processIdentifier = 0;
+/// A running program: its process and, when the desktop can tell, which program it is.
+struct RunningProgram {
+    ProcessId pid = 0;
     std::optional<std::string> programId;
 };
 
+/// What the desktop announces: a program came to the front, one started, one ended.
 enum class WorkspaceNotification { didActivateApplication, didLaunchApplication, didTerminateApplication };
 
 class Workspace {
 public:
     virtual ~Workspace() = default;
-    /// Running applications with this identifier, in the platform's order (may be empty).
-    virtual std::vector<RunningApplication> runningApplications(std::string_view programId) = 0;
-    /// The frontmost application, if any.
-    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    /// The running copies of the program with this identifier, the one to drive first (may be empty).
+    virtual std::vector<RunningProgram> runningCopies(std::string_view programId) = 0;
+    /// The program whose window is in front, if any.
+    virtual std::optional<RunningProgram> frontProgram() = 0;
     /// Calls handler on the main queue after each such notification, for the rest of the run.
     virtual void addObserver(WorkspaceNotification name, std::function<void()> handler) = 0;
-    /// Where the application with this identifier is installed, if anywhere.
-    virtual std::optional<std::string> urlForApplication(std::string_view programId) = 0;
-    /// Launches, or activates if running, the application at url, with the default configuration.
-    virtual void openApplication(const std::string& url) = 0;
-    /// Opens a URL with its handler; false when it could not be opened.
-    virtual bool openURL(const std::string& url) = 0;
+    /// Where the program with this identifier is installed, if anywhere.
+    virtual std::optional<std::string> programPath(std::string_view programId) = 0;
+    /// Starts the program at path, or brings its window forward if it runs.
+    virtual void openProgram(const std::string& path) = 0;
+    /// Opens a page (a settings page's address) with its handler; false when it could not be opened.
+    virtual bool openPage(const std::string& url) = 0;
 };
 
 // ----------------------------------------------------------------- windows

@@ -142,37 +142,37 @@ void SimDesktop::terminate(ProcessId pid) {
 
 void SimDesktop::install(std::string programId, std::string url) { installed_[std::move(programId)] = std::move(url); }
 
-std::vector<RunningApplication> SimDesktop::runningApplications(std::string_view programId) {
-    std::vector<RunningApplication> result;
+std::vector<RunningProgram> SimDesktop::runningCopies(std::string_view programId) {
+    std::vector<RunningProgram> result;
     for (const auto& app : apps_)
         if (app.programId && *app.programId == programId) result.push_back({app.pid, app.programId});
     return result;
 }
 
-std::optional<RunningApplication> SimDesktop::frontmostApplication() {
+std::optional<RunningProgram> SimDesktop::frontProgram() {
     if (!frontmost_) return std::nullopt;
     const App* app = findApp(*frontmost_);
     if (!app) return std::nullopt;
-    return RunningApplication{app->pid, app->programId};
+    return RunningProgram{app->pid, app->programId};
 }
 
 void SimDesktop::addObserver(WorkspaceNotification name, std::function<void()> handler) {
     observers_.emplace(name, std::move(handler));
 }
 
-std::optional<std::string> SimDesktop::urlForApplication(std::string_view programId) {
+std::optional<std::string> SimDesktop::programPath(std::string_view programId) {
     auto it = installed_.find(std::string(programId));
     if (it == installed_.end()) return std::nullopt;
     return it->second;
 }
 
-void SimDesktop::openApplication(const std::string& url) {
-    openedApplications_.push_back(url);
+void SimDesktop::openProgram(const std::string& url) {
+    openedPrograms_.push_back(url);
     for (const auto& [bundle, location] : installed_) {
         if (location != url) continue;
-        auto running = runningApplications(bundle);
+        auto running = runningCopies(bundle);
         if (!running.empty()) {
-            activate(running.front().processIdentifier);
+            activate(running.front().pid);
         } else {
             ProcessId pid = nextPid_++;
             launch(pid, bundle, true);
@@ -181,8 +181,8 @@ void SimDesktop::openApplication(const std::string& url) {
     }
 }
 
-bool SimDesktop::openURL(const std::string& url) {
-    openedURLs_.push_back(url);
+bool SimDesktop::openPage(const std::string& url) {
+    openedPages_.push_back(url);
     return true;
 }
 

@@ -119,9 +119,9 @@ public:
     /// Makes an application installed, so it can be located and opened.
     void install(std::string programId, std::string url);
     std::optional<ProcessId> frontmostPid() const { return frontmost_; }
-    /// URLs opened with openURL, and application URLs opened with openApplication.
-    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
-    const std::vector<std::string>& openedApplications() const { return openedApplications_; }
+    /// Pages opened with openPage, and program paths opened with openProgram.
+    const std::vector<std::string>& openedPages() const { return openedPages_; }
+    const std::vector<std::string>& openedPrograms() const { return openedPrograms_; }
 
     // ------------------------------------------------------------ windows
     /// Adds a window behind the application's others, with a fresh id or a closed window's. While
@@ -232,12 +232,12 @@ public:
     bool canPostInputAsking(bool prompt) override;
     std::optional<std::string> settingsPage() override { return settingsPage_; }
 
-    std::vector<platform::RunningApplication> runningApplications(std::string_view programId) override;
-    std::optional<platform::RunningApplication> frontmostApplication() override;
+    std::vector<platform::RunningProgram> runningCopies(std::string_view programId) override;
+    std::optional<platform::RunningProgram> frontProgram() override;
     void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
-    std::optional<std::string> urlForApplication(std::string_view programId) override;
-    void openApplication(const std::string& url) override;
-    bool openURL(const std::string& url) override;
+    std::optional<std::string> programPath(std::string_view programId) override;
+    void openProgram(const std::string& url) override;
+    bool openPage(const std::string& url) override;
 
     std::optional<platform::WindowId> focusedWindow(ProcessId pid) override;
     std::vector<platform::WindowId> windowsOf(ProcessId pid) override;
@@ -300,10 +300,10 @@ private:
 
     std::vector<App> apps_;
     std::optional<ProcessId> frontmost_;
-    std::map<std::string, std::string> installed_;  // bundle identifier -> url
+    std::map<std::string, std::string> installed_;  // program identifier -> path
     std::multimap<platform::WorkspaceNotification, std::function<void()>> observers_;
-    std::vector<std::string> openedURLs_;
-    std::vector<std::string> openedApplications_;
+    std::vector<std::string> openedPages_;
+    std::vector<std::string> openedPrograms_;
     ProcessId nextPid_ = 5000;
 
     std::vector<SimWindow> windows_;  // front to back

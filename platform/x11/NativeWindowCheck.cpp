@@ -31,7 +31,7 @@ NativeWindowCheck::NativeWindowCheck(Windows& windows, std::string program)
     // Something that is no X11 window came to the front: a Wayland window, perhaps the mirror's.
     windows_.addObserver(platform::WorkspaceNotification::didActivateApplication, [this] {
         // Heard on the input thread; the timer runs on the thread that made it.
-        if (!windows_.frontmostApplication()) qtplatform::onThreadOf(&later_, [this] { later_.start(); });
+        if (!windows_.frontProgram()) qtplatform::onThreadOf(&later_, [this] { later_.start(); });
     });
     later_.start();
 }

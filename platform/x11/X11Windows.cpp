@@ -230,8 +230,8 @@ std::optional<platform::WindowPlace> Windows::place(platform::WindowId id) {
 
 // ------------------------------------------------------------ workspace
 
-std::vector<platform::RunningApplication> Windows::runningApplications(std::string_view programId) {
-    std::vector<platform::RunningApplication> result;
+std::vector<platform::RunningProgram> Windows::runningCopies(std::string_view programId) {
+    std::vector<platform::RunningProgram> result;
     if (programId != mirrorIdentifier_) return result;
     // The logic drives the first copy, and gestures belong to the window in front (two phones
     // are two copies): the active window's copy comes first, the others in client-list order.
@@ -240,17 +240,17 @@ std::vector<platform::RunningApplication> Windows::runningApplications(std::stri
     if (front != windows.end()) std::rotate(windows.begin(), front, front + 1);
     for (Window window : windows) {
         const platform::ProcessId pid = pidOf(window);
-        if (std::none_of(result.begin(), result.end(), [pid](const auto& app) { return app.processIdentifier == pid; }))
+        if (std::none_of(result.begin(), result.end(), [pid](const auto& app) { return app.pid == pid; }))
             result.push_back({pid, mirrorIdentifier_});
     }
     return result;
 }
 
-std::optional<platform::RunningApplication> Windows::frontmostApplication() {
+std::optional<platform::RunningProgram> Windows::frontProgram() {
     const Window active = activeWindow();
     if (active == None) return std::nullopt;
     const Identity& id = identity(active);
-    platform::RunningApplication app{id.pid, std::nullopt};
+    platform::RunningProgram app{id.pid, std::nullopt};
     if (id.mirror)
         app.programId = mirrorIdentifier_;
     else if (id.windowClass)
@@ -319,7 +319,7 @@ void Windows::compareClients() {
     if (ended) notify(WorkspaceNotification::didTerminateApplication);
 }
 
-std::optional<std::string> Windows::urlForApplication(std::string_view programId) {
+std::optional<std::string> Windows::programPath(std::string_view programId) {
     if (programId != mirrorIdentifier_ || launch_.argv.empty()) return std::nullopt;
     const QString program = QString::fromStdString(launch_.argv.front());
     QString path = program.contains('/') ? program : QStandardPaths::findExecutable(program);
@@ -327,7 +327,7 @@ std::optional<std::string> Windows::urlForApplication(std::string_view programId
     return path.toStdString();
 }
 
-void Windows::openApplication(const std::string& url) {
+void Windows::openProgram(const std::string& url) {
     auto running = mirrorWindows();
     if (!running.empty()) {
         const Window window = running.front();
@@ -362,7 +362,7 @@ void Windows::openApplication(const std::string& url) {
         std::fprintf(stderr, "Zembrin: could not start the mirroring program %s.\n", url.c_str());
 }
 
-bool Windows::openURL(const std::string&) { return false; }  // no settings page stands behind any URL here
+bool Windows::openPage(const std::string&) { return false; }  // no settings page stands behind any URL here
 
 // ------------------------------------------------------- program windows
 

@@ -45,12 +45,12 @@ public:
     Window activeWindow();
 
     // Workspace
-    std::vector<platform::RunningApplication> runningApplications(std::string_view programId) override;
-    std::optional<platform::RunningApplication> frontmostApplication() override;
+    std::vector<platform::RunningProgram> runningCopies(std::string_view programId) override;
+    std::optional<platform::RunningProgram> frontProgram() override;
     void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
-    std::optional<std::string> urlForApplication(std::string_view programId) override;
-    void openApplication(const std::string& url) override;
-    bool openURL(const std::string& url) override;
+    std::optional<std::string> programPath(std::string_view programId) override;
+    void openProgram(const std::string& url) override;
+    bool openPage(const std::string& url) override;
 
     // ProgramWindows: the mirroring program's windows only, the ones the locator asks about.
     std::optional<platform::WindowId> focusedWindow(platform::ProcessId pid) override;

@@ -44,7 +44,7 @@ TEST_F(MirrorTest, OnlyTheFirstRunningCopyIsExamined) {
     desk.launch(43, std::string(Mirror::programId), true);
     const WindowId second = desk.addWindow(43, mirrorFrame);
     ASSERT_TRUE(Mirror::app());
-    EXPECT_EQ(Mirror::app()->processIdentifier, mirrorPid);
+    EXPECT_EQ(Mirror::app()->pid, mirrorPid);
     EXPECT_FALSE(Mirror::frame());
     ASSERT_FALSE(desk.windowQueries().empty());
     for (const auto& [question, subject] : desk.windowQueries()) {
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class Fact { shown, unmapped, onAnotherScreen, closesWhenAsked };
 
-struct Listed {
+struct Given {
     Rect frame;
     Fact fact = Fact::shown;
     ProcessId pid = 42;
@@ -178,7 +178,7 @@ const Rect small{{5, 5}, {20, 10}};
 
 struct MainCase {
     const char* name;
-    std::vector<Listed> windows;
+    std::vector<Given> windows;
     std::optional<Rect> frame;
 };
 
@@ -186,11 +186,11 @@ class MainWindowTest : public MirrorTest, public ::testing::WithParamInterface<M
 
 TEST_P(MainWindowTest, Rule) {
     desk.launch(42, std::string(Mirror::programId));
-    for (const Listed& listed : GetParam().windows) {
-        const WindowId window = desk.addWindow(listed.pid, listed.frame);
-        if (listed.fact == Fact::unmapped) desk.setWindowShown(window, false);
-        if (listed.fact == Fact::onAnotherScreen) desk.moveToOtherScreen(window);
-        if (listed.fact == Fact::closesWhenAsked) desk.closeWhenAsked(window);
+    for (const Given& given : GetParam().windows) {
+        const WindowId window = desk.addWindow(given.pid, given.frame);
+        if (given.fact == Fact::unmapped) desk.setWindowShown(window, false);
+        if (given.fact == Fact::onAnotherScreen) desk.moveToOtherScreen(window);
+        if (given.fact == Fact::closesWhenAsked) desk.closeWhenAsked(window);
     }
     auto found = Mirror::mainWindow(42);
     EXPECT_EQ(found ? std::optional(found->frame) : std::nullopt, GetParam().frame);

@@ -665,27 +665,27 @@ TEST_F(X11Backend, FindsTheMirroringProgramByClassAndFollowsTheActiveWindow) {
     Window noPid = makeWindow("ZEMBRIN-TARGET", 600, 10, 100, 100);
     actAsWindowManager({editor, mirror, second, noPid}, editor);
 
-    auto running = windows->runningApplications(mirrorId);
+    auto running = windows->runningCopies(mirrorId);
     ASSERT_EQ(running.size(), 2u);  // one per process, in client-list order
-    EXPECT_EQ(running[0].processIdentifier, 4242);
-    EXPECT_LT(running[1].processIdentifier, 0);  // a window that names no process stands for one of its own
-    EXPECT_TRUE(windows->runningApplications("org.example.other").empty());
+    EXPECT_EQ(running[0].pid, 4242);
+    EXPECT_LT(running[1].pid, 0);  // a window that names no process stands for one of its own
+    EXPECT_TRUE(windows->runningCopies("org.example.other").empty());
 
-    auto front = windows->frontmostApplication();
+    auto front = windows->frontProgram();
     ASSERT_TRUE(front);
-    EXPECT_EQ(front->processIdentifier, 777);
+    EXPECT_EQ(front->pid, 777);
     EXPECT_EQ(front->programId, "x11.Editor");
 
     setRoot("_NET_ACTIVE_WINDOW", {mirror});
-    EXPECT_EQ(windows->frontmostApplication()->programId, mirrorId);
+    EXPECT_EQ(windows->frontProgram()->programId, mirrorId);
     setRoot("_NET_ACTIVE_WINDOW", {0});
-    EXPECT_FALSE(windows->frontmostApplication());
+    EXPECT_FALSE(windows->frontProgram());
 
     // Without a window manager the input focus stands for the active window.
     noWindowManager();
     settle();
     focus(mirror);
-    EXPECT_EQ(windows->frontmostApplication()->processIdentifier, 4242);
+    EXPECT_EQ(windows->frontProgram()->pid, 4242);
 }
 
 TEST_F(X11Backend, OfTwoMirroringWindowsTheOneInFrontIsTheFirstCopyAndItsFrameTheFocusedWindow) {
@@ -700,9 +700,9 @@ TEST_F(X11Backend, OfTwoMirroringWindowsTheOneInFrontIsTheFirstCopyAndItsFrameTh
     };
     for (const Case c : {Case{second, 22, 320}, Case{first, 11, 300}, Case{sameProcess, 22, 340}}) {
         setRoot("_NET_ACTIVE_WINDOW", {c.active});
-        auto running = windows->runningApplications(mirrorId);
+        auto running = windows->runningCopies(mirrorId);
         ASSERT_EQ(running.size(), 2u);
-        EXPECT_EQ(running[0].processIdentifier, c.firstCopy);
+        EXPECT_EQ(running[0].pid, c.firstCopy);
         auto window = windows->focusedWindow(c.firstCopy);
         ASSERT_TRUE(window);
         EXPECT_EQ(*window, c.active);
@@ -772,7 +772,7 @@ TEST_F(X11Backend, AWindowIsRecognisedWhateverItsIdWasBefore) {
         return window;
     };
     auto isMirrorInFront = [](x11::Windows& tracker) {
-        auto front = tracker.frontmostApplication();
+        auto front = tracker.frontProgram();
         return front && front->programId == mirrorId;
     };
 
@@ -793,7 +793,7 @@ TEST_F(X11Backend, AWindowIsRecognisedWhateverItsIdWasBefore) {
     setRoot("_NET_CLIENT_LIST", {reopened});
     setRoot("_NET_ACTIVE_WINDOW", {reopened});
     EXPECT_TRUE(isMirrorInFront(*windows)) << "the reopened window";
-    EXPECT_EQ(windows->runningApplications(mirrorId).size(), 1u);
+    EXPECT_EQ(windows->runningCopies(mirrorId).size(), 1u);
 
     // Started while the manager still names a closed window as active.
     XCloseDisplay(second);
@@ -862,10 +862,10 @@ TEST_F(X11Backend, AManagerWithoutAClientListHasItsFramedWindowsFoundInTheTree) 
     setRoot("_NET_SUPPORTING_WM_CHECK", {check});
     ASSERT_TRUE(windows->hasWindowManager());
 
-    auto running = windows->runningApplications(mirrorId);
+    auto running = windows->runningCopies(mirrorId);
     ASSERT_EQ(running.size(), 1u);
-    EXPECT_EQ(running[0].processIdentifier, 4242);
-    EXPECT_EQ(windows->frontmostApplication()->programId, mirrorId);
+    EXPECT_EQ(running[0].pid, 4242);
+    EXPECT_EQ(windows->frontProgram()->programId, mirrorId);
     ASSERT_EQ(windows->focusedWindow(4242), mirror);
     auto place = windows->place(mirror);
     ASSERT_TRUE(place);
@@ -879,20 +879,20 @@ TEST_F(X11Backend, AManagerWithoutAClientListHasItsFramedWindowsFoundInTheTree) 
         windows->addObserver(n, [&heard, n] { heard.push_back(n); });
     auto [secondFrame, second] = framed("zembrin-target", 500, 50, 5151);
     settle();
-    EXPECT_EQ(windows->runningApplications(mirrorId).size(), 2u);
+    EXPECT_EQ(windows->runningCopies(mirrorId).size(), 2u);
     XUnmapWindow(d, frame);
     XSync(d, False);
     settle();
-    ASSERT_EQ(windows->runningApplications(mirrorId).size(), 1u);
-    EXPECT_EQ(windows->runningApplications(mirrorId)[0].processIdentifier, 5151);
+    ASSERT_EQ(windows->runningCopies(mirrorId).size(), 1u);
+    EXPECT_EQ(windows->runningCopies(mirrorId)[0].pid, 5151);
     EXPECT_THAT(heard, ::testing::ElementsAre(N::didLaunchApplication, N::didTerminateApplication));
 
     // A manager that starts keeping a list is believed; one that drops it is followed through the tree again.
     setRoot("_NET_CLIENT_LIST", {editor});
-    EXPECT_TRUE(windows->runningApplications(mirrorId).empty());
+    EXPECT_TRUE(windows->runningCopies(mirrorId).empty());
     XDeleteProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False));
     settle();
-    EXPECT_EQ(windows->runningApplications(mirrorId).size(), 1u);
+    EXPECT_EQ(windows->runningCopies(mirrorId).size(), 1u);
     XDestroyWindow(d, secondFrame);
     XDestroyWindow(d, check);
     noWindowManager();
@@ -910,14 +910,14 @@ TEST_F(X11Backend, OpeningTheMirroringProgramStartsItsArgumentVectorOrActivatesI
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     x11::Windows launcher(*connection, mirrorId, "zembrin-target",
                           x11::LaunchCommand{{script, "--x", "a b; touch /tmp/no"}}, [] { return Point{}; });
-    EXPECT_FALSE(windows->urlForApplication("org.example.other"));
+    EXPECT_FALSE(windows->programPath("org.example.other"));
     x11::Windows missing(*connection, mirrorId, "zembrin-target", x11::LaunchCommand{{"no-such-program-here"}},
                          [] { return Point{}; });
-    EXPECT_FALSE(missing.urlForApplication(mirrorId));
+    EXPECT_FALSE(missing.programPath(mirrorId));
 
-    auto url = launcher.urlForApplication(mirrorId);
+    auto url = launcher.programPath(mirrorId);
     ASSERT_TRUE(url);
-    launcher.openApplication(*url);
+    launcher.openProgram(*url);
     std::string lines;
     for (int i = 0; i < 200 && lines.find("x11") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -931,7 +931,7 @@ TEST_F(X11Backend, OpeningTheMirroringProgramStartsItsArgumentVectorOrActivatesI
     actAsWindowManager({mirror}, None);
     XSelectInput(d, root, SubstructureRedirectMask);
     XSync(d, False);
-    launcher.openApplication(*url);
+    launcher.openProgram(*url);
     XSync(connection->display(), False);
     XEvent message{};
     bool asked = false;
