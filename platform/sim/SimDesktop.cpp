@@ -140,7 +140,9 @@ void SimDesktop::terminate(ProcessId pid) {
     post(WorkspaceNotification::didTerminateApplication);
 }
 
-void SimDesktop::install(std::string programId, std::string url) { installed_[std::move(programId)] = std::move(url); }
+void SimDesktop::install(std::string programId, std::string path) {
+    installed_[std::move(programId)] = std::move(path);
+}
 
 std::vector<RunningProgram> SimDesktop::runningCopies(std::string_view programId) {
     std::vector<RunningProgram> result;
@@ -166,16 +168,16 @@ std::optional<std::string> SimDesktop::programPath(std::string_view programId) {
     return it->second;
 }
 
-void SimDesktop::openProgram(const std::string& url) {
-    openedPrograms_.push_back(url);
-    for (const auto& [bundle, location] : installed_) {
-        if (location != url) continue;
-        auto running = runningCopies(bundle);
+void SimDesktop::openProgram(const std::string& path) {
+    openedPrograms_.push_back(path);
+    for (const auto& [program, location] : installed_) {
+        if (location != path) continue;
+        auto running = runningCopies(program);
         if (!running.empty()) {
             activate(running.front().pid);
         } else {
             ProcessId pid = nextPid_++;
-            launch(pid, bundle, true);
+            launch(pid, program, true);
         }
         return;
     }

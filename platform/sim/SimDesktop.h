@@ -117,7 +117,7 @@ public:
     /// Leaves no application frontmost (posts nothing).
     void clearFrontmost() { frontmost_.reset(); }
     /// Makes an application installed, so it can be located and opened.
-    void install(std::string programId, std::string url);
+    void install(std::string programId, std::string path);
     std::optional<ProcessId> frontmostPid() const { return frontmost_; }
     /// Pages opened with openPage, and program paths opened with openProgram.
     const std::vector<std::string>& openedPages() const { return openedPages_; }
@@ -236,7 +236,7 @@ public:
     std::optional<platform::RunningProgram> frontProgram() override;
     void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
     std::optional<std::string> programPath(std::string_view programId) override;
-    void openProgram(const std::string& url) override;
+    void openProgram(const std::string& path) override;
     bool openPage(const std::string& url) override;
 
     std::optional<platform::WindowId> focusedWindow(ProcessId pid) override;

@@ -327,7 +327,7 @@ std::optional<std::string> Windows::programPath(std::string_view programId) {
     return path.toStdString();
 }
 
-void Windows::openProgram(const std::string& url) {
+void Windows::openProgram(const std::string& path) {
     auto running = mirrorWindows();
     if (!running.empty()) {
         const Window window = running.front();
@@ -349,7 +349,7 @@ void Windows::openProgram(const std::string& url) {
         return;
     }
     QProcess process;
-    process.setProgram(QString::fromStdString(url));
+    process.setProgram(QString::fromStdString(path));
     QStringList arguments;
     for (size_t i = 1; i < launch_.argv.size(); ++i) arguments << QString::fromStdString(launch_.argv[i]);
     process.setArguments(arguments);
@@ -359,7 +359,7 @@ void Windows::openProgram(const std::string& url) {
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     if (!process.startDetached())
-        std::fprintf(stderr, "Zembrin: could not start the mirroring program %s.\n", url.c_str());
+        std::fprintf(stderr, "Zembrin: could not start the mirroring program %s.\n", path.c_str());
 }
 
 bool Windows::openPage(const std::string&) { return false; }  // no settings page stands behind any URL here

@@ -49,7 +49,7 @@ public:
     std::optional<platform::RunningProgram> frontProgram() override;
     void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
     std::optional<std::string> programPath(std::string_view programId) override;
-    void openProgram(const std::string& url) override;
+    void openProgram(const std::string& path) override;
     bool openPage(const std::string& url) override;
 
     // ProgramWindows: the mirroring program's windows only, the ones the locator asks about.
