@@ -205,7 +205,7 @@ Window Windows::queryActive() {
 
 std::optional<RootArea> Windows::kept(Window window) {
     // Only the mirroring windows are followed, theirs being the frame every gesture asks for; a
-    // window is known as one before any gesture asks (the focused- or main-window answer).
+    // window is known as one before any gesture asks where it is (focusedWindow and windowsOf name it).
     auto known = identities_.find(window);
     if (known == identities_.end() || !known->second.mirror) return std::nullopt;
     return frames_.recorded(window);
