@@ -145,7 +145,7 @@ struct Logic {
                platform::ProfileFiles& profileFolder, const zembrin::app::Options& options, x11::Instance& instance) {
         using namespace zembrin;
         services = std::make_unique<platform::Platform>(platform::Platform{
-            events, windows, windows, windows, defaults, displays, loop, windowing, &autostart, &profileFolder});
+            events, windows, windows, defaults, displays, loop, windowing, &autostart, &profileFolder});
         context = std::make_unique<Context>(*services);
         program = std::make_unique<ZembrinApp>();
 
@@ -159,8 +159,8 @@ struct Logic {
         Settings::shared().subscribe(sync);
         MirrorState::shared().subscribe(sync);
         // Another mirroring window in front, or a new one with a closed one's id: the grabs move to it.
-        windows.addObserver(platform::WorkspaceNotification::didActivateApplication, sync);
-        windows.addObserver(platform::WorkspaceNotification::didLaunchApplication, sync);
+        windows.addObserver(platform::WorkspaceNotification::frontChanged, sync);
+        windows.addObserver(platform::WorkspaceNotification::programStarted, sync);
 
         // The command line's swipe and ratio lie over whichever profile is in use, also after a reload.
         auto& profiles = Profiles::shared();

@@ -36,8 +36,8 @@ inline constexpr platform::Rect dot{{5.4 * scale, 5.4 * scale}, {5.2 * scale, 5.
 namespace Permissions {
 /// Launches or activates the mirroring app; when it is not installed, only marks it so (MirrorState::notInstalled).
 void openMirroring();
-/// Shows the system's permission prompt and opens the permission's settings page.
-void requestAccessibility();
+/// Asks the desktop for the right to post input, where it has a prompt, and opens its settings page, where it has one.
+void requestInputRight();
 }  // namespace Permissions
 
 /// One item of the tray / menu-bar menu, as data.

@@ -37,10 +37,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     mirror.start();  // runs the callback above at once when the mirroring app is already frontmost
     console.frontChanged(mirror.isFront);
 
-    auto& ax = os().accessibility;
-    if (ax.canPostInput()) KeyTap::shared().start();
+    auto& events = os().events;
+    if (events.canPostInput()) KeyTap::shared().start();
     // Without the permission the stored flag is not consulted: onboarding is how it gets granted.
-    if (!ax.canPostInput() || !Settings::shared().onboarded) OnboardingController::shared().show();
+    if (!events.canPostInput() || !Settings::shared().onboarded) OnboardingController::shared().show();
 
     watchdog = os().loop.scheduleRepeating(watchdogInterval, [this] { watchdogTick(); });
 }
@@ -48,7 +48,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::watchdogTick() {
     // Neither the switch nor the front app matters here: the tap lives in every state,
     // and its callback decides what to claim.
-    if (!os().accessibility.canPostInput()) return;  // withdrawn: leave the tap alone
+    if (!os().events.canPostInput()) return;  // withdrawn: leave the tap alone
     auto& keyTap = KeyTap::shared();
     if (!keyTap.start()) return;  // cannot be created yet; next tick tries again
     auto& events = os().events;

@@ -38,7 +38,7 @@ void showOnboarding() { OnboardingController::shared().show(); }
 
 std::vector<MenuItem> build() {
     std::vector<MenuItem> items;
-    if (!os().accessibility.canPostInput()) {
+    if (!os().events.canPostInput()) {
         items.push_back(button("需要授权「辅助功能」…", showOnboarding));
         items.push_back(separator());
     }

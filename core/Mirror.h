@@ -19,31 +19,31 @@ namespace Mirror {
 /// The mirroring program's identifier among running programs; the backend maps it to its windows (on
 /// X11: the mirroring window's class).
 inline constexpr std::string_view programId = "mirror";
-/// The Accessibility path ignores windows of this size or less in either dimension.
+/// A window this size or less in either dimension is a dialog or a popup rather than the phone:
+/// the focused window is passed over for it, and the main window is one larger wherever there is one.
 inline constexpr double sizeFloor = 50;
-/// On-screen windows only, desktop elements excluded.
-inline constexpr uint32_t windowListOptions =
-    platform::window_list_option::onScreenOnly | platform::window_list_option::excludeDesktopElements;
 
 /// The first running copy of the mirroring app, if any.
-std::optional<platform::RunningApplication> app();
+std::optional<platform::RunningProgram> app();
 /// Whether the frontmost application is the mirroring app.
 bool isFront();
-/// The focused (else main) window's frame through Accessibility, if larger than the floor.
-std::optional<platform::Rect> axFrame(platform::ProcessId pid);
-/// The largest on-screen layer-0 window of the process in the window list.
-std::optional<platform::Rect> windowListFrame(platform::ProcessId pid);
-/// The mirror frame in global coordinates, or nothing.
-std::optional<platform::Rect> frame();
 
-/// The mirroring window and which window it is (the application element when
-/// only the window list knows it).
+/// The mirroring window, where it lies, and the copy it belongs to.
 struct Located {
     platform::Rect frame;
-    platform::AXElement window;
+    platform::WindowId window = 0;
     platform::ProcessId pid = 0;
+    friend bool operator==(const Located&, const Located&) = default;
 };
+/// The copy's focused window, if it is shown and larger than the floor.
+std::optional<Located> focusedWindow(platform::ProcessId pid);
+/// The copy's main window: its largest shown window, those larger than the floor before any other,
+/// and of two alike the one further in front. Nothing when no shown window has an area.
+std::optional<Located> mainWindow(platform::ProcessId pid);
+/// The first running copy's focused window, else its main window; nothing when it does not run.
 std::optional<Located> locate();
+/// The mirror frame in global coordinates, or nothing.
+std::optional<platform::Rect> frame();
 
 /// The phone's picture inside a located window: the profile's aspect ratio, else the window's when first seen.
 platform::Rect picture(const Located& mirror);
@@ -62,12 +62,12 @@ class PhonePictures {
 public:
     static PhonePictures& shared();
     /// Records the ratio of a window seen for the first time; answers the ratio it was first seen with.
-    double firstAspect(const platform::AXElement& window, const platform::Size& size);
+    double firstAspect(const Mirror::Located& window);
     /// Forgets the windows of copies that no longer run (a new window may reuse an id).
-    void keepOnly(const std::vector<platform::RunningApplication>& running);
+    void keepOnly(const std::vector<platform::RunningProgram>& running);
 
 private:
-    std::map<std::pair<platform::ProcessId, uint64_t>, double> aspects_;
+    std::map<std::pair<platform::ProcessId, platform::WindowId>, double> aspects_;
 };
 
 class MirrorState : public ObservableObject {

@@ -9,7 +9,7 @@
 
 namespace zembrin {
 
-OnboardingView::OnboardingView() : trusted(*this, os().accessibility.canPostInput()) {}
+OnboardingView::OnboardingView() : trusted(*this, os().events.canPostInput()) {}
 
 int OnboardingView::step() const {
     if (!trusted) return 0;
@@ -24,7 +24,7 @@ void OnboardingView::onAppear() {
 }
 
 void OnboardingView::tick() {
-    bool granted = os().accessibility.canPostInput();
+    bool granted = os().events.canPostInput();
     // The tap can exist as soon as the permission does, without waiting for the watchdog.
     if (granted && !trusted) KeyTap::shared().start();
     trusted = granted;
@@ -33,7 +33,7 @@ void OnboardingView::tick() {
 
 void OnboardingView::pressButton() {
     switch (step()) {
-        case 0: Permissions::requestAccessibility(); break;
+        case 0: Permissions::requestInputRight(); break;
         case 1: Permissions::openMirroring(); break;
         default: finish(); break;  // 2 skips the trial swipe; 3 is done
     }

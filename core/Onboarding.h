@@ -22,7 +22,7 @@ public:
     /// Closes the onboarding window; set by the controller.
     std::function<void()> close;
 
-    /// The accessibility permission as last polled.
+    /// The right to post input, as last polled.
     Published<bool> trusted;
     /// The swipe count when the view came on screen.
     Published<std::optional<int64_t>> swipesAtStart{*this, std::nullopt};

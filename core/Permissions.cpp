@@ -6,18 +6,18 @@ namespace zembrin::Permissions {
 
 void openMirroring() {
     auto& workspace = os().workspace;
-    auto location = workspace.urlForApplication(Mirror::programId);
+    auto location = workspace.programPath(Mirror::programId);
     // Not installed: nothing to open, but the user is told (by whoever shows this state) what to do.
     MirrorState::shared().notInstalled = !location;
     if (!location) return;
     // The default configuration launches the app, or brings it forward when it runs.
-    workspace.openApplication(*location);
+    workspace.openProgram(*location);
 }
 
-void requestAccessibility() {
+void requestInputRight() {
     // Both steps always: a program that may post already sees no prompt but still gets the settings page.
-    os().accessibility.canPostInputAsking(true);
-    if (auto page = os().accessibility.settingsPage()) os().workspace.openURL(*page);
+    os().events.canPostInputAsking(true);
+    if (auto page = os().events.settingsPage()) os().workspace.openPage(*page);
 }
 
 }  // namespace zembrin::Permissions

@@ -4,23 +4,6 @@
 
 namespace platform {
 
-std::optional<double> numberValue(const WindowValue& value) {
-    if (auto i = std::get_if<int64_t>(&value.value)) return static_cast<double>(*i);
-    if (auto d = std::get_if<double>(&value.value)) return *d;
-    return std::nullopt;
-}
-
-std::optional<Rect> rectFromDictionary(const WindowDictionary& dictionary) {
-    auto number = [&](const char* key) -> std::optional<double> {
-        auto it = dictionary.find(key);
-        if (it == dictionary.end()) return std::nullopt;
-        return numberValue(it->second);
-    };
-    auto x = number("X"), y = number("Y"), w = number("Width"), h = number("Height");
-    if (!x || !y || !w || !h) return std::nullopt;
-    return Rect{{*x, *y}, {*w, *h}};
-}
-
 bool storedBool(const StoredValue& value) {
     struct Reader {
         bool operator()(bool b) const { return b; }

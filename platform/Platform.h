@@ -2,10 +2,10 @@
 //
 // The program's logic talks only to these interfaces. Input is in Zembrin's own
 // words (the keys and buttons it tells apart, modifier bits, a finger down, move
-// and up); each backend translates its native events at its own edge. The window
-// tracking still speaks the numbers of the window server the design came from
-// (window-list option 17, layer 0, accessibility attribute names and status
-// codes). Nothing here includes a toolkit or OS header.
+// and up); each backend translates its native events at its own edge. Windows
+// are what the mirror locator needs to know of them: which window of a running
+// copy has the focus, which windows it has, front to back, and where each lies
+// and whether it is shown. Nothing here includes a toolkit or OS header.
 //
 // Coordinates: "global" points have their origin at the top-left of the primary
 // display, y down (event positions, the mirror frame). "Screen" rectangles have
@@ -109,6 +109,12 @@ enum class MouseType : uint8_t { leftDown, leftUp, leftDragged };
 class EventServices {
 public:
     virtual ~EventServices() = default;
+    /// Whether this program may post synthetic input (on X11: the XTest extension is present).
+    virtual bool canPostInput() = 0;
+    /// Same, first asking the desktop for the right where it has a prompt for it (X11 has none).
+    virtual bool canPostInputAsking(bool prompt) = 0;
+    /// The desktop's page where the user grants that right, if it has one (X11 has none).
+    virtual std::optional<std::string> settingsPage() = 0;
     /// Makes the tap that sees every key and button event before the window in front does, and may
     /// swallow it; callbacks come on the logic's thread. Off until switched on; nothing when refused.
     virtual std::optional<TapPort> createTap(TapCallback callback, void* userInfo) = 0;
@@ -135,122 +141,59 @@ public:
 
 using ProcessId = int32_t;
 
-struct RunningApplication {
-    ProcessId processIdentifier = 0;
+/// A running program: its process and, when the desktop can tell, which program it is.
+struct RunningProgram {
+    ProcessId pid = 0;
     std::optional<std::string> programId;
 };
 
-enum class WorkspaceNotification { didActivateApplication, didLaunchApplication, didTerminateApplication };
+/// What the desktop announces: a program came to the front, one started, one ended.
+enum class WorkspaceNotification { frontChanged, programStarted, programEnded };
 
 class Workspace {
 public:
     virtual ~Workspace() = default;
-    /// Running applications with this identifier, in the platform's order (may be empty).
-    virtual std::vector<RunningApplication> runningApplications(std::string_view programId) = 0;
-    /// The frontmost application, if any.
-    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    /// The running copies of the program with this identifier, the one to drive first (may be empty).
+    virtual std::vector<RunningProgram> runningCopies(std::string_view programId) = 0;
+    /// The program whose window is in front, if any.
+    virtual std::optional<RunningProgram> frontProgram() = 0;
     /// Calls handler on the main queue after each such notification, for the rest of the run.
     virtual void addObserver(WorkspaceNotification name, std::function<void()> handler) = 0;
-    /// Where the application with this identifier is installed, if anywhere.
-    virtual std::optional<std::string> urlForApplication(std::string_view programId) = 0;
-    /// Launches, or activates if running, the application at url, with the default configuration.
-    virtual void openApplication(const std::string& url) = 0;
-    /// Opens a URL with its handler; false when it could not be opened.
-    virtual bool openURL(const std::string& url) = 0;
+    /// Where the program with this identifier is installed, if anywhere.
+    virtual std::optional<std::string> programPath(std::string_view programId) = 0;
+    /// Starts the program at path, or brings its window forward if it runs.
+    virtual void openProgram(const std::string& path) = 0;
+    /// Opens a page (a settings page's address) with its handler; false when it could not be opened.
+    virtual bool openPage(const std::string& url) = 0;
 };
 
-// ----------------------------------------------------------- accessibility
+// ----------------------------------------------------------------- windows
 
-using AXError = int32_t;
-namespace ax_error {
-inline constexpr AXError success = 0;
-inline constexpr AXError failure = -25200;
-inline constexpr AXError attributeUnsupported = -25205;
-inline constexpr AXError noValue = -25212;
-inline constexpr AXError cannotComplete = -25204;
-}  // namespace ax_error
+/// A window as the desktop names it (on X11, its id). A closed window's id may come back on a new one.
+using WindowId = uint64_t;
 
-namespace ax_attribute {
-inline constexpr std::string_view focusedWindow = "focusedWindow";
-inline constexpr std::string_view mainWindow = "mainWindow";
-inline constexpr std::string_view position = "position";
-inline constexpr std::string_view size = "size";
-}  // namespace ax_attribute
-
-/// An accessibility element: an application or one of its windows.
-struct AXElement {
-    ProcessId pid = 0;
-    uint64_t id = 0;  // 0 is the application itself
-    friend bool operator==(const AXElement&, const AXElement&) = default;
+/// Where a window's content lies, in global coordinates, and whether it is shown (it and every
+/// window holding it mapped).
+struct WindowPlace {
+    Rect frame;
+    bool shown = false;
+    friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
 };
 
-/// Value types understood by valueGetValue.
-enum class AXValueType : int { point = 1, size = 2 };
-
-/// What an attribute copy hands back: an element, a wrapped point or size, or
-/// something else entirely (a string, a number), which the caller must reject.
-using AXValue = std::variant<AXElement, Point, Size, std::string, double>;
-
-/// Type ids as the platform reports them, to compare a value against the element type.
-using TypeId = int;
-
-class Accessibility {
+/// The windows of a running program, as the mirror locator needs them. Every answer is for now: a
+/// window may close between two calls, and then has no place.
+class ProgramWindows {
 public:
-    virtual ~Accessibility() = default;
-    /// Whether this program may post synthetic input (on X11: the XTest extension is present).
-    virtual bool canPostInput() = 0;
-    /// Same, first asking the desktop for the right where it has a prompt for it (X11 has none).
-    virtual bool canPostInputAsking(bool prompt) = 0;
-    /// The desktop's page where the user grants that right, if it has one (X11 has none).
-    virtual std::optional<std::string> settingsPage() = 0;
-    /// The element of a whole application.
-    virtual AXElement createApplication(ProcessId pid) = 0;
-    /// Copies an attribute: a status (0 success) and a value that may be empty even on success.
-    virtual AXError copyAttributeValue(const AXElement& element, std::string_view attribute,
-                                       std::optional<AXValue>& value) = 0;
-    /// The type id of a copied value.
-    virtual TypeId typeId(const AXValue& value) = 0;
-    /// The type id of accessibility elements.
-    virtual TypeId elementTypeId() = 0;
-    /// Reads a wrapped point (type 1) or size (type 2) into out; false when the value is not of that type.
-    virtual bool valueGetValue(const AXValue& value, AXValueType type, void* out) = 0;
+    virtual ~ProgramWindows() = default;
+    /// The copy's window that has the keyboard focus; nothing when no window of that copy has it.
+    virtual std::optional<WindowId> focusedWindow(ProcessId pid) = 0;
+    /// The copy's top-level windows, shown or not, front to back.
+    virtual std::vector<WindowId> windowsOf(ProcessId pid) = 0;
+    /// Where the window lies; nothing when it has gone, or lies on another screen than the
+    /// program's. Asked at the start of every gesture, so answered without waiting on the
+    /// desktop where the backend can, and never older than what the desktop has reported.
+    virtual std::optional<WindowPlace> place(WindowId window) = 0;
 };
-
-// -------------------------------------------------------------- window list
-
-/// A value in a window-list dictionary: of any type, as the window server may hand it.
-struct WindowValue;
-using WindowDictionary = std::map<std::string, WindowValue>;
-struct WindowValue {
-    std::variant<int64_t, double, bool, std::string, std::shared_ptr<const WindowDictionary>> value;
-};
-
-namespace window_key {
-inline constexpr const char* ownerPID = "ownerPid";
-inline constexpr const char* layer = "layer";
-inline constexpr const char* bounds = "bounds";
-}  // namespace window_key
-
-namespace window_list_option {
-inline constexpr uint32_t onScreenOnly = 1;
-inline constexpr uint32_t excludeDesktopElements = 16;
-}  // namespace window_list_option
-
-/// A window list entry as read: either a dictionary with text keys or something else.
-using WindowListEntry = std::optional<WindowDictionary>;
-
-class WindowList {
-public:
-    virtual ~WindowList() = default;
-    /// The window list, front to back, or nothing. Entries that are not text-keyed dictionaries are empty.
-    virtual std::optional<std::vector<WindowListEntry>> copyWindowInfo(uint32_t options, uint32_t relativeToWindow) = 0;
-};
-
-/// The platform's rectangle-from-dictionary conversion (keys "X", "Y", "Width", "Height", numbers).
-std::optional<Rect> rectFromDictionary(const WindowDictionary& dictionary);
-
-/// A dictionary value as a number, if it is one (integer or real; booleans and text are not numbers).
-std::optional<double> numberValue(const WindowValue& value);
 
 // ------------------------------------------------------------------ defaults
 
@@ -441,8 +384,7 @@ public:
 struct Platform {
     EventServices& events;
     Workspace& workspace;
-    Accessibility& accessibility;
-    WindowList& windowList;
+    ProgramWindows& windows;
     DefaultsStore& defaults;
     Displays& displays;
     MainLoop& loop;

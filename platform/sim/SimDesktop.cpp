@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace sim {
 
@@ -19,7 +18,7 @@ public:
     bool valid = true;
 };
 
-SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, *this, nullptr, this} {
+SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, nullptr, this} {
     // One 1440 × 900 display with a 25-point menu bar, as a plain laptop has.
     displays_ = {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}};
     mainDisplay_ = 0;
@@ -121,14 +120,14 @@ void SimDesktop::post(WorkspaceNotification name) {
 
 void SimDesktop::launch(ProcessId pid, std::optional<std::string> programId, bool activateIt) {
     if (!findApp(pid)) apps_.push_back({pid, std::move(programId)});
-    post(WorkspaceNotification::didLaunchApplication);
+    post(WorkspaceNotification::programStarted);
     if (activateIt) activate(pid);
 }
 
 void SimDesktop::activate(ProcessId pid) {
     if (!findApp(pid)) return;
     frontmost_ = pid;
-    post(WorkspaceNotification::didActivateApplication);
+    post(WorkspaceNotification::frontChanged);
 }
 
 void SimDesktop::terminate(ProcessId pid) {
@@ -136,172 +135,123 @@ void SimDesktop::terminate(ProcessId pid) {
     if (it == apps_.end()) return;
     apps_.erase(it);
     std::erase_if(windows_, [&](const SimWindow& w) { return w.pid == pid; });
+    focus_.erase(pid);
     if (frontmost_ == pid) frontmost_.reset();
-    post(WorkspaceNotification::didTerminateApplication);
+    post(WorkspaceNotification::programEnded);
 }
 
-void SimDesktop::install(std::string programId, std::string url) { installed_[std::move(programId)] = std::move(url); }
+void SimDesktop::install(std::string programId, std::string path) {
+    installed_[std::move(programId)] = std::move(path);
+}
 
-std::vector<RunningApplication> SimDesktop::runningApplications(std::string_view programId) {
-    std::vector<RunningApplication> result;
+std::vector<RunningProgram> SimDesktop::runningCopies(std::string_view programId) {
+    std::vector<RunningProgram> result;
     for (const auto& app : apps_)
         if (app.programId && *app.programId == programId) result.push_back({app.pid, app.programId});
     return result;
 }
 
-std::optional<RunningApplication> SimDesktop::frontmostApplication() {
+std::optional<RunningProgram> SimDesktop::frontProgram() {
     if (!frontmost_) return std::nullopt;
     const App* app = findApp(*frontmost_);
     if (!app) return std::nullopt;
-    return RunningApplication{app->pid, app->programId};
+    return RunningProgram{app->pid, app->programId};
 }
 
 void SimDesktop::addObserver(WorkspaceNotification name, std::function<void()> handler) {
     observers_.emplace(name, std::move(handler));
 }
 
-std::optional<std::string> SimDesktop::urlForApplication(std::string_view programId) {
+std::optional<std::string> SimDesktop::programPath(std::string_view programId) {
     auto it = installed_.find(std::string(programId));
     if (it == installed_.end()) return std::nullopt;
     return it->second;
 }
 
-void SimDesktop::openApplication(const std::string& url) {
-    openedApplications_.push_back(url);
-    for (const auto& [bundle, location] : installed_) {
-        if (location != url) continue;
-        auto running = runningApplications(bundle);
+void SimDesktop::openProgram(const std::string& path) {
+    openedPrograms_.push_back(path);
+    for (const auto& [program, location] : installed_) {
+        if (location != path) continue;
+        auto running = runningCopies(program);
         if (!running.empty()) {
-            activate(running.front().processIdentifier);
+            activate(running.front().pid);
         } else {
             ProcessId pid = nextPid_++;
-            launch(pid, bundle, true);
+            launch(pid, program, true);
         }
         return;
     }
 }
 
-bool SimDesktop::openURL(const std::string& url) {
-    openedURLs_.push_back(url);
+bool SimDesktop::openPage(const std::string& url) {
+    openedPages_.push_back(url);
     return true;
 }
 
 // ---------------------------------------------------------------- windows
 
-uint64_t SimDesktop::addWindow(ProcessId pid, Rect frame, int64_t layer, bool onScreen) {
-    uint64_t id = nextWindowId_++;
-    windows_.push_back({id, pid, frame, layer, onScreen});
-    return id;
+WindowId SimDesktop::addWindow(ProcessId pid, Rect frame, std::optional<WindowId> id) {
+    const WindowId given = id.value_or(nextWindowId_++);
+    windows_.push_back({given, pid, frame, true});
+    return given;
 }
 
-void SimDesktop::setWindowFrame(uint64_t id, Rect frame) {
+void SimDesktop::setWindowFrame(WindowId id, Rect frame) {
     for (auto& w : windows_)
         if (w.id == id) w.frame = frame;
 }
 
-void SimDesktop::setWindowOnScreen(uint64_t id, bool onScreen) {
+void SimDesktop::moveToOtherScreen(WindowId id) {
     for (auto& w : windows_)
-        if (w.id == id) w.onScreen = onScreen;
+        if (w.id == id) w.frame.reset();
 }
 
-void SimDesktop::removeWindow(uint64_t id) {
+void SimDesktop::setWindowShown(WindowId id, bool shown) {
+    for (auto& w : windows_)
+        if (w.id == id) w.shown = shown;
+}
+
+void SimDesktop::closeWhenAsked(WindowId id) {
+    for (auto& w : windows_)
+        if (w.id == id) w.closesWhenAsked = true;
+}
+
+void SimDesktop::removeWindow(WindowId id) {
     std::erase_if(windows_, [&](const SimWindow& w) { return w.id == id; });
 }
 
-std::vector<const SimWindow*> SimDesktop::windowsOf(ProcessId pid) const {
-    std::vector<const SimWindow*> result;
+std::optional<WindowId> SimDesktop::focusedWindow(ProcessId pid) {
+    windowQueries_.emplace_back("focusedWindow", pid);
+    if (frontmost_ != pid) return std::nullopt;
+    if (auto given = focus_.find(pid); given != focus_.end()) return given->second;
     for (const auto& w : windows_)
-        if (w.pid == pid) result.push_back(&w);
+        if (w.pid == pid) return w.id;
+    return std::nullopt;
+}
+
+std::vector<WindowId> SimDesktop::windowsOf(ProcessId pid) {
+    windowQueries_.emplace_back("windowsOf", pid);
+    std::vector<WindowId> result;
+    for (const auto& w : windows_)
+        if (w.pid == pid) result.push_back(w.id);
     return result;
 }
 
-void SimDesktop::setAXAnswer(ProcessId pid, uint64_t elementId, std::string attribute, AXError status,
-                             std::optional<AXValue> value) {
-    axOverrides_[{pid, elementId, std::move(attribute)}] = {status, std::move(value)};
+std::optional<WindowPlace> SimDesktop::place(WindowId window) {
+    windowQueries_.emplace_back("place", static_cast<int64_t>(window));
+    auto w = std::find_if(windows_.begin(), windows_.end(), [&](const SimWindow& w) { return w.id == window; });
+    if (w == windows_.end()) return std::nullopt;
+    if (w->closesWhenAsked) {
+        windows_.erase(w);
+        return std::nullopt;
+    }
+    if (!w->frame) return std::nullopt;
+    return WindowPlace{*w->frame, w->shown};
 }
-
-void SimDesktop::setWindowList(std::optional<std::vector<WindowListEntry>> list) {
-    windowListOverride_ = std::move(list);
-}
-
-WindowDictionary SimDesktop::windowEntry(ProcessId pid, int64_t layer, Rect bounds) {
-    auto dictionary = std::make_shared<WindowDictionary>(WindowDictionary{
-        {"X", {bounds.minX()}}, {"Y", {bounds.minY()}}, {"Width", {bounds.width()}}, {"Height", {bounds.height()}}});
-    return {{window_key::ownerPID, {int64_t{pid}}},
-            {window_key::layer, {layer}},
-            {window_key::bounds, {std::shared_ptr<const WindowDictionary>(dictionary)}}};
-}
-
-// ---------------------------------------------------------- accessibility
 
 bool SimDesktop::canPostInputAsking(bool prompt) {
     if (prompt && !trusted_) ++prompts_;
     return trusted_;
-}
-
-AXError SimDesktop::copyAttributeValue(const AXElement& element, std::string_view attribute,
-                                       std::optional<AXValue>& value) {
-    axQueries_.emplace_back(element, std::string(attribute));
-    value.reset();
-    auto override = axOverrides_.find({element.pid, element.id, std::string(attribute)});
-    if (override != axOverrides_.end()) {
-        value = override->second.second;
-        return override->second.first;
-    }
-    if (!findApp(element.pid)) return ax_error::cannotComplete;
-    auto windows = windowsOf(element.pid);
-    if (element.id == 0) {
-        if (attribute != ax_attribute::focusedWindow && attribute != ax_attribute::mainWindow)
-            return ax_error::attributeUnsupported;
-        if (windows.empty()) return ax_error::noValue;
-        value = AXElement{element.pid, windows.front()->id};
-        return ax_error::success;
-    }
-    for (const auto* w : windows) {
-        if (w->id != element.id) continue;
-        if (attribute == ax_attribute::position) {
-            value = w->frame.origin;
-            return ax_error::success;
-        }
-        if (attribute == ax_attribute::size) {
-            value = w->frame.size;
-            return ax_error::success;
-        }
-        return ax_error::attributeUnsupported;
-    }
-    return ax_error::cannotComplete;  // the window has gone
-}
-
-TypeId SimDesktop::typeId(const AXValue& value) {
-    // 1 element, 2 wrapped point or size, 3 text, 4 number.
-    static constexpr TypeId ids[] = {1, 2, 2, 3, 4};
-    return ids[value.index()];
-}
-
-bool SimDesktop::valueGetValue(const AXValue& value, AXValueType type, void* out) {
-    if (type == AXValueType::point) {
-        if (auto p = std::get_if<Point>(&value)) {
-            std::memcpy(out, p, sizeof(Point));
-            return true;
-        }
-    } else if (type == AXValueType::size) {
-        if (auto s = std::get_if<Size>(&value)) {
-            std::memcpy(out, s, sizeof(Size));
-            return true;
-        }
-    }
-    return false;
-}
-
-std::optional<std::vector<WindowListEntry>> SimDesktop::copyWindowInfo(uint32_t options, uint32_t) {
-    ++windowListCopies_;
-    if (windowListOverride_) return *windowListOverride_;
-    std::vector<WindowListEntry> list;
-    for (const auto& w : windows_) {
-        if ((options & window_list_option::onScreenOnly) && !w.onScreen) continue;
-        list.emplace_back(windowEntry(w.pid, w.layer, w.frame));
-    }
-    return list;
 }
 
 // ------------------------------------------------------------------ input
@@ -344,8 +294,7 @@ void SimDesktop::disableTap() {
 void SimDesktop::clearRecords() {
     posted_.clear();
     delivered_.clear();
-    axQueries_.clear();
-    windowListCopies_ = 0;
+    windowQueries_.clear();
 }
 
 // ----------------------------------------------------------------- events

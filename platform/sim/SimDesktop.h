@@ -1,6 +1,6 @@
 // A simulated desktop: a deterministic implementation of every platform service
 // on a virtual clock, with a small API to script the world (applications,
-// windows, accessibility answers, keys and buttons, displays) and to read what
+// windows, keys and buttons, displays) and to read what
 // the program did (posted events and warps with their times, defaults writes,
 // opened URLs). It is the test double for all of the program's logic.
 //
@@ -16,7 +16,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -47,11 +46,11 @@ struct Delivered {
 };
 
 struct SimWindow {
-    uint64_t id = 0;
+    platform::WindowId id = 0;
     ProcessId pid = 0;
-    Rect frame;  // global coordinates
-    int64_t layer = 0;
-    bool onScreen = true;
+    std::optional<Rect> frame;  // global coordinates; nothing: no place to answer (on another screen)
+    bool shown = true;
+    bool closesWhenAsked = false;
 };
 
 /// What happened to the console panel.
@@ -79,8 +78,7 @@ struct OnboardingRecord {
 
 class SimDesktop final : public platform::EventServices,
                          public platform::Workspace,
-                         public platform::Accessibility,
-                         public platform::WindowList,
+                         public platform::ProgramWindows,
                          public platform::DefaultsStore,
                          public platform::Displays,
                          public platform::MainLoop,
@@ -119,31 +117,32 @@ public:
     /// Leaves no application frontmost (posts nothing).
     void clearFrontmost() { frontmost_.reset(); }
     /// Makes an application installed, so it can be located and opened.
-    void install(std::string programId, std::string url);
+    void install(std::string programId, std::string path);
     std::optional<ProcessId> frontmostPid() const { return frontmost_; }
-    /// URLs opened with openURL, and application URLs opened with openApplication.
-    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
-    const std::vector<std::string>& openedApplications() const { return openedApplications_; }
+    /// Pages opened with openPage, and program paths opened with openProgram.
+    const std::vector<std::string>& openedPages() const { return openedPages_; }
+    const std::vector<std::string>& openedPrograms() const { return openedPrograms_; }
 
     // ------------------------------------------------------------ windows
-    /// Adds a window; the first window of an application is its focused and main window.
-    uint64_t addWindow(ProcessId pid, Rect frame, int64_t layer = 0, bool onScreen = true);
-    void setWindowFrame(uint64_t id, Rect frame);
-    void setWindowOnScreen(uint64_t id, bool onScreen);
-    void removeWindow(uint64_t id);
-    /// Overrides one accessibility answer for an element (id 0 = the application itself).
-    void setAXAnswer(ProcessId pid, uint64_t elementId, std::string attribute, platform::AXError status,
-                     std::optional<platform::AXValue> value);
-    /// Replaces the window list with a raw one (nothing = the list cannot be had); reset with clearWindowList().
-    void setWindowList(std::optional<std::vector<platform::WindowListEntry>> list);
-    void clearWindowList() { windowListOverride_.reset(); }
-    /// Every accessibility query made, as (element, attribute).
-    const std::vector<std::pair<platform::AXElement, std::string>>& axQueries() const { return axQueries_; }
-    int windowListCopies() const { return windowListCopies_; }
-    /// A well-formed window-list entry.
-    static platform::WindowDictionary windowEntry(ProcessId pid, int64_t layer, Rect bounds);
+    /// Adds a window behind the application's others, with a fresh id or a closed window's. While
+    /// the application is frontmost, its first window has the focus unless focusWindow said otherwise.
+    platform::WindowId addWindow(ProcessId pid, Rect frame, std::optional<platform::WindowId> id = {});
+    void setWindowFrame(platform::WindowId id, Rect frame);
+    /// Moves the window to another screen, where it has no place in the program's coordinates.
+    void moveToOtherScreen(platform::WindowId id);
+    /// The window closes the moment the program asks where it is (after listing it).
+    void closeWhenAsked(platform::WindowId id);
+    /// Maps or unmaps the window.
+    void setWindowShown(platform::WindowId id, bool shown);
+    /// Closes the window. A focus given to it stays named, as a window manager's may for a moment.
+    void removeWindow(platform::WindowId id);
+    /// Which window of the application has the focus while it is frontmost: any id, even a closed
+    /// window's or another application's, or none.
+    void focusWindow(ProcessId pid, std::optional<platform::WindowId> id) { focus_[pid] = id; }
+    /// Every window question the program asked, as (question, process or window asked about).
+    const std::vector<std::pair<std::string, int64_t>>& windowQueries() const { return windowQueries_; }
 
-    // ------------------------------------------------------ accessibility
+    // ----------------------------------------------------- posting input
     void setTrusted(bool trusted) { trusted_ = trusted; }
     /// The page where the user grants the right to post input; nothing for a desktop without one.
     void setSettingsPage(std::optional<std::string> page) { settingsPage_ = std::move(page); }
@@ -229,26 +228,20 @@ public:
     bool postMouseEvent(platform::MouseType type, Point at) override;
     bool postScrollEvent(int32_t pixelDelta) override;
     void warpCursor(Point to) override;
-
-    std::vector<platform::RunningApplication> runningApplications(std::string_view programId) override;
-    std::optional<platform::RunningApplication> frontmostApplication() override;
-    void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
-    std::optional<std::string> urlForApplication(std::string_view programId) override;
-    void openApplication(const std::string& url) override;
-    bool openURL(const std::string& url) override;
-
     bool canPostInput() override { return trusted_; }
     bool canPostInputAsking(bool prompt) override;
     std::optional<std::string> settingsPage() override { return settingsPage_; }
-    platform::AXElement createApplication(ProcessId pid) override { return {pid, 0}; }
-    platform::AXError copyAttributeValue(const platform::AXElement& element, std::string_view attribute,
-                                         std::optional<platform::AXValue>& value) override;
-    platform::TypeId typeId(const platform::AXValue& value) override;
-    platform::TypeId elementTypeId() override { return 1; }
-    bool valueGetValue(const platform::AXValue& value, platform::AXValueType type, void* out) override;
 
-    std::optional<std::vector<platform::WindowListEntry>> copyWindowInfo(uint32_t options,
-                                                                         uint32_t relativeToWindow) override;
+    std::vector<platform::RunningProgram> runningCopies(std::string_view programId) override;
+    std::optional<platform::RunningProgram> frontProgram() override;
+    void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
+    std::optional<std::string> programPath(std::string_view programId) override;
+    void openProgram(const std::string& path) override;
+    bool openPage(const std::string& url) override;
+
+    std::optional<platform::WindowId> focusedWindow(ProcessId pid) override;
+    std::vector<platform::WindowId> windowsOf(ProcessId pid) override;
+    std::optional<platform::WindowPlace> place(platform::WindowId window) override;
 
     void registerDefaults(const std::map<std::string, bool>& defaults) override;
     std::optional<platform::StoredValue> objectForKey(const std::string& key) override;
@@ -298,7 +291,6 @@ private:
     void record(Posted::Kind kind, Point point, platform::MouseType type = platform::MouseType::leftDown,
                 int32_t delta = 0);
     const App* findApp(ProcessId pid) const;
-    std::vector<const SimWindow*> windowsOf(ProcessId pid) const;
 
     platform::Platform platform_;
     int64_t nowNanos_ = 0;
@@ -308,20 +300,16 @@ private:
 
     std::vector<App> apps_;
     std::optional<ProcessId> frontmost_;
-    std::map<std::string, std::string> installed_;  // bundle identifier -> url
+    std::map<std::string, std::string> installed_;  // program identifier -> path
     std::multimap<platform::WorkspaceNotification, std::function<void()>> observers_;
-    std::vector<std::string> openedURLs_;
-    std::vector<std::string> openedApplications_;
+    std::vector<std::string> openedPages_;
+    std::vector<std::string> openedPrograms_;
     ProcessId nextPid_ = 5000;
 
-    std::vector<SimWindow> windows_;
-    uint64_t nextWindowId_ = 100;
-    std::map<std::tuple<ProcessId, uint64_t, std::string>,
-             std::pair<platform::AXError, std::optional<platform::AXValue>>>
-        axOverrides_;
-    std::vector<std::pair<platform::AXElement, std::string>> axQueries_;
-    std::optional<std::optional<std::vector<platform::WindowListEntry>>> windowListOverride_;
-    int windowListCopies_ = 0;
+    std::vector<SimWindow> windows_;  // front to back
+    platform::WindowId nextWindowId_ = 100;
+    std::map<ProcessId, std::optional<platform::WindowId>> focus_;
+    std::vector<std::pair<std::string, int64_t>> windowQueries_;
 
     bool trusted_ = true;
     int prompts_ = 0;

@@ -61,6 +61,9 @@ public:
     bool postLift(platform::Point at) override;
     bool postScrollEvent(int32_t pixelDelta) override;
     void warpCursor(platform::Point to) override;
+    bool canPostInput() override { return connection_.hasXTest(); }
+    bool canPostInputAsking(bool) override { return connection_.hasXTest(); }  // X11 has no prompt for it
+    std::optional<std::string> settingsPage() override { return std::nullopt; }
 
 private:
     void onEvent(XEvent& event);

@@ -200,50 +200,33 @@ Window Windows::queryActive() {
 
 std::optional<RootArea> Windows::kept(Window window) {
     // Only the mirroring windows are followed, theirs being the frame every gesture asks for; a
-    // window is known as one before any gesture asks (the focused- or main-window answer).
+    // window is known as one before any gesture asks where it is (focusedWindow and windowsOf name it).
     auto known = identities_.find(window);
     if (known == identities_.end() || !known->second.mirror) return std::nullopt;
     return frames_.recorded(window);
 }
 
-std::optional<platform::Point> Windows::contentOrigin(Window window) {
-    if (auto area = kept(window)) return pointsOf(*area);
+std::optional<platform::WindowPlace> Windows::place(platform::WindowId id) {
+    const auto window = static_cast<Window>(id);
+    // Asked at the start of every gesture: from the record, without a request, where there is one.
+    if (auto area = kept(window))
+        return platform::WindowPlace{{pointsOf(*area), sizeOf(area->width, area->height)}, area->viewable};
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;  // gone
     int x = 0, y = 0;
     Window child;
-    // Root coordinates of the content's corner; a window's own x/y are relative to its frame.
+    // Root coordinates of the content's corner (a window's own x/y are relative to its frame);
+    // false for a window on another screen, whose place is not in ours.
     if (!XTranslateCoordinates(display_, window, connection_.root(), 0, 0, &x, &y, &child)) return std::nullopt;
-    return geometry_.toPoints({double(x), double(y)});
-}
-
-std::optional<platform::Size> Windows::contentSize(Window window) {
-    if (auto area = kept(window)) return sizeOf(area->width, area->height);
-    Window rootReturn;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(display_, window, &rootReturn, &x, &y, &width, &height, &border, &depth)) return std::nullopt;
-    return sizeOf(width, height);
-}
-
-std::optional<platform::Rect> Windows::contentArea(Window window, bool requireViewable) {
-    if (auto area = kept(window)) {
-        if (requireViewable && !area->viewable) return std::nullopt;
-        return platform::Rect{pointsOf(*area), sizeOf(area->width, area->height)};
-    }
-    if (requireViewable) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
-            return std::nullopt;
-    }
-    auto origin = contentOrigin(window);
-    auto size = origin ? contentSize(window) : std::nullopt;
-    if (!size) return std::nullopt;
-    return platform::Rect{*origin, *size};
+    return platform::WindowPlace{
+        {geometry_.toPoints({double(x), double(y)}), sizeOf(unsigned(attributes.width), unsigned(attributes.height))},
+        attributes.map_state == IsViewable};
 }
 
 // ------------------------------------------------------------ workspace
 
-std::vector<platform::RunningApplication> Windows::runningApplications(std::string_view programId) {
-    std::vector<platform::RunningApplication> result;
+std::vector<platform::RunningProgram> Windows::runningCopies(std::string_view programId) {
+    std::vector<platform::RunningProgram> result;
     if (programId != mirrorIdentifier_) return result;
     // The logic drives the first copy, and gestures belong to the window in front (two phones
     // are two copies): the active window's copy comes first, the others in client-list order.
@@ -252,17 +235,17 @@ std::vector<platform::RunningApplication> Windows::runningApplications(std::stri
     if (front != windows.end()) std::rotate(windows.begin(), front, front + 1);
     for (Window window : windows) {
         const platform::ProcessId pid = pidOf(window);
-        if (std::none_of(result.begin(), result.end(), [pid](const auto& app) { return app.processIdentifier == pid; }))
+        if (std::none_of(result.begin(), result.end(), [pid](const auto& app) { return app.pid == pid; }))
             result.push_back({pid, mirrorIdentifier_});
     }
     return result;
 }
 
-std::optional<platform::RunningApplication> Windows::frontmostApplication() {
+std::optional<platform::RunningProgram> Windows::frontProgram() {
     const Window active = activeWindow();
     if (active == None) return std::nullopt;
     const Identity& id = identity(active);
-    platform::RunningApplication app{id.pid, std::nullopt};
+    platform::RunningProgram app{id.pid, std::nullopt};
     if (id.mirror)
         app.programId = mirrorIdentifier_;
     else if (id.windowClass)
@@ -313,7 +296,7 @@ void Windows::compareActive() {
     const Window active = queryActive();
     if (active == lastActive_) return;  // the manager re-announces the same window
     lastActive_ = active;
-    notify(WorkspaceNotification::didActivateApplication);
+    notify(WorkspaceNotification::frontChanged);
 }
 
 void Windows::compareClients() {
@@ -327,11 +310,11 @@ void Windows::compareClients() {
         std::any_of(lastClients_.begin(), lastClients_.end(), [&](Window w) { return !listed(current, w); });
     if (wmCheck_) std::erase_if(identities_, [&](const auto& entry) { return !listed(current, entry.first); });
     lastClients_ = std::move(current);
-    if (launched) notify(WorkspaceNotification::didLaunchApplication);
-    if (ended) notify(WorkspaceNotification::didTerminateApplication);
+    if (launched) notify(WorkspaceNotification::programStarted);
+    if (ended) notify(WorkspaceNotification::programEnded);
 }
 
-std::optional<std::string> Windows::urlForApplication(std::string_view programId) {
+std::optional<std::string> Windows::programPath(std::string_view programId) {
     if (programId != mirrorIdentifier_ || launch_.argv.empty()) return std::nullopt;
     const QString program = QString::fromStdString(launch_.argv.front());
     QString path = program.contains('/') ? program : QStandardPaths::findExecutable(program);
@@ -339,7 +322,7 @@ std::optional<std::string> Windows::urlForApplication(std::string_view programId
     return path.toStdString();
 }
 
-void Windows::openApplication(const std::string& url) {
+void Windows::openProgram(const std::string& path) {
     auto running = mirrorWindows();
     if (!running.empty()) {
         const Window window = running.front();
@@ -361,7 +344,7 @@ void Windows::openApplication(const std::string& url) {
         return;
     }
     QProcess process;
-    process.setProgram(QString::fromStdString(url));
+    process.setProgram(QString::fromStdString(path));
     QStringList arguments;
     for (size_t i = 1; i < launch_.argv.size(); ++i) arguments << QString::fromStdString(launch_.argv[i]);
     process.setArguments(arguments);
@@ -371,85 +354,34 @@ void Windows::openApplication(const std::string& url) {
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     if (!process.startDetached())
-        std::fprintf(stderr, "Zembrin: could not start the mirroring program %s.\n", url.c_str());
+        std::fprintf(stderr, "Zembrin: could not start the mirroring program %s.\n", path.c_str());
 }
 
-bool Windows::openURL(const std::string&) { return false; }  // no settings page stands behind any URL here
+bool Windows::openPage(const std::string&) { return false; }  // no settings page stands behind any URL here
 
-// -------------------------------------------------------- accessibility
+// ------------------------------------------------------- program windows
 
-platform::AXError Windows::copyAttributeValue(const platform::AXElement& element, std::string_view attribute,
-                                              std::optional<platform::AXValue>& value) {
-    namespace attr = platform::ax_attribute;
-    value.reset();
-    if (element.id == 0) {
-        if (attribute == attr::focusedWindow) {
-            const Window active = activeWindow();
-            if (active == None || !isMirrorWindow(active) || pidOf(active) != element.pid)
-                return platform::ax_error::noValue;
-            value = platform::AXElement{element.pid, active};
-            return platform::ax_error::success;
-        }
-        if (attribute == attr::mainWindow) {
-            for (Window window : mirrorWindows())
-                if (pidOf(window) == element.pid && contentArea(window, true)) {
-                    value = platform::AXElement{element.pid, window};
-                    return platform::ax_error::success;
-                }
-            return platform::ax_error::noValue;
-        }
-        return platform::ax_error::attributeUnsupported;
-    }
-    if (attribute != attr::position && attribute != attr::size) return platform::ax_error::attributeUnsupported;
-    // Each is asked for at the start of every gesture: from the record, else one request per attribute.
-    const Window window = static_cast<Window>(element.id);
-    if (attribute == attr::position) {
-        auto origin = contentOrigin(window);
-        if (!origin) return platform::ax_error::cannotComplete;  // the window is gone
-        value = *origin;
-    } else {
-        auto size = contentSize(window);
-        if (!size) return platform::ax_error::cannotComplete;
-        value = *size;
-    }
-    return platform::ax_error::success;
+std::optional<platform::WindowId> Windows::focusedWindow(platform::ProcessId pid) {
+    const Window active = activeWindow();
+    if (active == None || !isMirrorWindow(active) || pidOf(active) != pid) return std::nullopt;
+    return active;
 }
 
-bool Windows::valueGetValue(const platform::AXValue& value, platform::AXValueType type, void* out) {
-    if (type == platform::AXValueType::point) {
-        auto p = std::get_if<platform::Point>(&value);
-        if (!p) return false;
-        *static_cast<platform::Point*>(out) = *p;
-        return true;
-    }
-    auto s = std::get_if<platform::Size>(&value);
-    if (!s) return false;
-    *static_cast<platform::Size*>(out) = *s;
-    return true;
-}
-
-// ------------------------------------------------------------ window list
-
-std::optional<std::vector<platform::WindowListEntry>> Windows::copyWindowInfo(uint32_t, uint32_t) {
-    std::vector<Window> order;
-    if (auto stacking = cardinals(connection_.root(), connection_.atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW))
-        order.assign(stacking->rbegin(), stacking->rend());  // bottom-to-top there, front-to-back here
-    else
-        order = clients();
-    std::vector<platform::WindowListEntry> entries;
-    for (Window window : order) {
-        auto area = contentArea(window, true);  // on-screen windows only
-        if (!area) continue;
-        auto bounds =
-            std::make_shared<platform::WindowDictionary>(platform::WindowDictionary{{"X", {area->origin.x}},
-                                                                                    {"Y", {area->origin.y}},
-                                                                                    {"Width", {area->size.width}},
-                                                                                    {"Height", {area->size.height}}});
-        entries.push_back(platform::WindowDictionary{{platform::window_key::ownerPID, {int64_t{pidOf(window)}}},
-                                                     {platform::window_key::layer, {int64_t{0}}},
-                                                     {platform::window_key::bounds, {bounds}}});
-    }
-    return entries;
+std::vector<platform::WindowId> Windows::windowsOf(platform::ProcessId pid) {
+    std::vector<platform::WindowId> result;
+    for (Window window : mirrorWindows())
+        if (pidOf(window) == pid) result.push_back(window);
+    if (result.size() < 2) return result;
+    // Several: front to back as the manager stacks them (bottom to top in its list); those it does
+    // not list, and all of them without such a list, stay in client-list order behind.
+    auto stacking = cardinals(connection_.root(), connection_.atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+    if (!stacking) return result;
+    auto depth = [&](platform::WindowId window) {
+        auto at = std::find(stacking->rbegin(), stacking->rend(), window);
+        return std::distance(stacking->rbegin(), at);
+    };
+    std::stable_sort(result.begin(), result.end(), [&](auto a, auto b) { return depth(a) < depth(b); });
+    return result;
 }
 
 // ---------------------------------------------------------------- focus
@@ -461,7 +393,9 @@ std::optional<platform::Rect> Windows::focusedWindowFrame() {
     if (focus == None || focus == PointerRoot) return std::nullopt;
     const Window top = topLevelOf(focus);
     if (top == None) return std::nullopt;
-    return contentArea(top, true);
+    auto where = place(top);
+    if (!where || !where->shown) return std::nullopt;
+    return where->frame;
 }
 
 }  // namespace x11

@@ -1,8 +1,9 @@
 // Window tracking on X11: the mirroring program's running copies (by window
-// class), the frontmost window (EWMH, else the input focus), the content area
-// of its window in root coordinates (kept from structure events for the
-// mirroring windows), and the three workspace notifications from root property
-// changes. A window that vanishes mid-call is an absent answer.
+// class, one per _NET_WM_PID), the frontmost window (EWMH, else the input
+// focus), each copy's windows front to back (the manager's stacking order),
+// where a window's content lies in global coordinates (kept from structure
+// events for the mirroring windows), and the three workspace notifications
+// from root property changes. A window that vanishes mid-call has no answer.
 #pragma once
 
 #include <QTimer>
@@ -28,7 +29,7 @@ struct LaunchCommand {
     std::vector<std::string> argv{"scrcpy"};
 };
 
-class Windows final : public platform::Workspace, public platform::Accessibility, public platform::WindowList {
+class Windows final : public platform::Workspace, public platform::ProgramWindows {
 public:
     /// mirrorIdentifier is the logic's name for the mirroring app; mirrorClass its X window class.
     Windows(Connection& connection, std::string mirrorIdentifier, std::string mirrorClass, LaunchCommand launch,
@@ -44,27 +45,17 @@ public:
     Window activeWindow();
 
     // Workspace
-    std::vector<platform::RunningApplication> runningApplications(std::string_view programId) override;
-    std::optional<platform::RunningApplication> frontmostApplication() override;
+    std::vector<platform::RunningProgram> runningCopies(std::string_view programId) override;
+    std::optional<platform::RunningProgram> frontProgram() override;
     void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
-    std::optional<std::string> urlForApplication(std::string_view programId) override;
-    void openApplication(const std::string& url) override;
-    bool openURL(const std::string& url) override;
+    std::optional<std::string> programPath(std::string_view programId) override;
+    void openProgram(const std::string& path) override;
+    bool openPage(const std::string& url) override;
 
-    // Accessibility
-    bool canPostInput() override { return connection_.hasXTest(); }
-    bool canPostInputAsking(bool) override { return connection_.hasXTest(); }
-    std::optional<std::string> settingsPage() override { return std::nullopt; }
-    platform::AXElement createApplication(platform::ProcessId pid) override { return {pid, 0}; }
-    platform::AXError copyAttributeValue(const platform::AXElement& element, std::string_view attribute,
-                                         std::optional<platform::AXValue>& value) override;
-    platform::TypeId typeId(const platform::AXValue& value) override { return static_cast<int>(value.index()) + 1; }
-    platform::TypeId elementTypeId() override { return 1; }
-    bool valueGetValue(const platform::AXValue& value, platform::AXValueType type, void* out) override;
-
-    // WindowList
-    std::optional<std::vector<platform::WindowListEntry>> copyWindowInfo(uint32_t options,
-                                                                         uint32_t relativeToWindow) override;
+    // ProgramWindows: the mirroring program's windows only, the ones the locator asks about.
+    std::optional<platform::WindowId> focusedWindow(platform::ProcessId pid) override;
+    std::vector<platform::WindowId> windowsOf(platform::ProcessId pid) override;
+    std::optional<platform::WindowPlace> place(platform::WindowId window) override;
 
     /// Where the top-level window holding the keyboard focus lies, in global points; nothing without one.
     std::optional<platform::Rect> focusedWindowFrame();
@@ -93,11 +84,6 @@ private:
     Window queryActive();
     std::optional<std::vector<unsigned long>> cardinals(Window window, Atom property, Atom type);
     platform::ProcessId pidOf(Window window) { return identity(window).pid; }
-    /// The content's top-left corner in global coordinates, and its size; nothing if the window is gone.
-    std::optional<platform::Point> contentOrigin(Window window);
-    std::optional<platform::Size> contentSize(Window window);
-    /// The window's content area in global coordinates; nothing if it is gone or not shown.
-    std::optional<platform::Rect> contentArea(Window window, bool requireViewable);
     /// A mirroring window's content area from its record, without a request; nothing when the
     /// window is not known as one or its record is not sure (the server is asked then).
     std::optional<RootArea> kept(Window window);

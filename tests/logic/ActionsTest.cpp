@@ -374,16 +374,14 @@ TEST_F(ActionsTest, TheRatioIsTakenWhenTheWindowAppearsBeforeAnyGesture) {
 }
 
 TEST_F(ActionsTest, ARelaunchedMirrorIsMeasuredAfresh) {
-    // Known only from the window list, a window is keyed by its process, which a new copy may reuse.
-    for (const char* attribute : {"focusedWindow", "mainWindow"})
-        desk.setAXAnswer(mirrorPid, 0, attribute, platform::ax_error::failure, std::nullopt);
+    // The new copy has the old one's process id, and its window the closed window's id.
     MirrorState::shared().start();
-    launchMirror();
+    const auto window = launchMirror();
     Mirror::frame();  // seen at 1 : 2
     desk.terminate(mirrorPid);
     desk.runDue();
     desk.launch(mirrorPid, std::string(Mirror::programId));
-    desk.addWindow(mirrorPid, {{100, 50}, {600, 800}});  // a wider phone now
+    desk.addWindow(mirrorPid, {{100, 50}, {600, 800}}, window);  // a wider phone now
     desk.activate(mirrorPid);
     desk.runDue();
     desk.moveCursor({900, 700});

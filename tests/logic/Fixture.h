@@ -29,9 +29,9 @@ protected:
     static inline const platform::Rect mirrorFrame{{100, 50}, {400, 800}};
 
     /// Starts the mirroring app with one window; optionally frontmost.
-    uint64_t launchMirror(bool front = true, platform::Rect frame = mirrorFrame) {
+    platform::WindowId launchMirror(bool front = true, platform::Rect frame = mirrorFrame) {
         desk.launch(mirrorPid, std::string(Mirror::programId));
-        uint64_t window = desk.addWindow(mirrorPid, frame);
+        platform::WindowId window = desk.addWindow(mirrorPid, frame);
         if (front) desk.activate(mirrorPid);
         return window;
     }

@@ -130,7 +130,7 @@ TEST_F(MenuTest, ButtonsDoWhatTheySay) {
     EXPECT_EQ(desk.onboardingWindow()->shows, 2);
 
     item(menu, "打开手机镜像").action();
-    EXPECT_EQ(desk.openedApplications().size(), 1u);
+    EXPECT_EQ(desk.openedPrograms().size(), 1u);
 
     const auto& quit = item(menu, "退出Zembrin");
     EXPECT_EQ(quit.commandKey, "q");

@@ -7,20 +7,15 @@
 namespace zembrin::testing {
 namespace {
 
-using platform::AXElement;
-using platform::Point;
+using platform::ProcessId;
 using platform::Rect;
-using platform::Size;
-using platform::WindowDictionary;
-using platform::WindowListEntry;
-using platform::WindowValue;
-namespace ax = platform::ax_error;
+using platform::WindowId;
 
 class MirrorTest : public ZembrinTest {
 protected:
-    bool asked(std::string_view attribute) const {
-        return std::any_of(desk.axQueries().begin(), desk.axQueries().end(),
-                           [&](const auto& q) { return q.second == attribute; });
+    bool asked(std::string_view question) const {
+        return std::any_of(desk.windowQueries().begin(), desk.windowQueries().end(),
+                           [&](const auto& q) { return q.first == question; });
     }
 };
 
@@ -46,203 +41,228 @@ TEST_F(MirrorTest, FrontmostRules) {
 
 TEST_F(MirrorTest, OnlyTheFirstRunningCopyIsExamined) {
     desk.launch(mirrorPid, std::string(Mirror::programId));
-    desk.launch(43, std::string(Mirror::programId));
-    desk.addWindow(43, mirrorFrame);
+    desk.launch(43, std::string(Mirror::programId), true);
+    const WindowId second = desk.addWindow(43, mirrorFrame);
     ASSERT_TRUE(Mirror::app());
-    EXPECT_EQ(Mirror::app()->processIdentifier, mirrorPid);
+    EXPECT_EQ(Mirror::app()->pid, mirrorPid);
     EXPECT_FALSE(Mirror::frame());
-    for (const auto& query : desk.axQueries()) EXPECT_EQ(query.first.pid, mirrorPid);
+    ASSERT_FALSE(desk.windowQueries().empty());
+    for (const auto& [question, subject] : desk.windowQueries()) {
+        if (question == "place")
+            EXPECT_NE(subject, int64_t(second));
+        else
+            EXPECT_EQ(subject, mirrorPid) << question;
+    }
 }
 
-// --- The accessibility path, case by case --------------------------------
+// --- The focused window, case by case ------------------------------------
+// The copy is in front with one window at mirrorFrame, which has the focus.
 
-struct AxCase {
+struct FocusCase {
     const char* name;
-    std::function<void(sim::SimDesktop&, uint64_t window)> script;
-    std::optional<Rect> frame;  // what axFrame gives
-    bool mainAsked;
+    std::function<void(sim::SimDesktop&, WindowId window)> script;
+    std::optional<Rect> focused;  // what focusedWindow gives
+    std::optional<Rect> located;  // what locate gives: the main window when focusedWindow gives nothing
 };
 
-class AxFrameTest : public MirrorTest, public ::testing::WithParamInterface<AxCase> {};
+class FocusedWindowTest : public MirrorTest, public ::testing::WithParamInterface<FocusCase> {};
 
-TEST_P(AxFrameTest, Rule) {
-    uint64_t window = launchMirror(false);
+TEST_P(FocusedWindowTest, Rule) {
+    WindowId window = launchMirror(true);
     GetParam().script(desk, window);
-    EXPECT_EQ(Mirror::axFrame(mirrorPid), GetParam().frame);
-    EXPECT_EQ(asked(platform::ax_attribute::mainWindow), GetParam().mainAsked);
+    auto focused = Mirror::focusedWindow(mirrorPid);
+    EXPECT_EQ(focused ? std::optional(focused->frame) : std::nullopt, GetParam().focused);
+    desk.clearRecords();
+    auto located = Mirror::locate();
+    EXPECT_EQ(located ? std::optional(located->frame) : std::nullopt, GetParam().located);
+    // The main window is looked for exactly when the focused one does not do.
+    EXPECT_EQ(asked("windowsOf"), !GetParam().focused);
 }
 
+const Rect phone{{100, 50}, {400, 800}};  // the fixture's mirrorFrame
 const Rect other{{10, 20}, {300, 600}};
-constexpr AXElement app{42, 0};
 
 INSTANTIATE_TEST_SUITE_P(
-    Mirror, AxFrameTest,
-    ::testing::Values(
-        AxCase{"focused_window", [](auto&, auto) {}, Rect{{100, 50}, {400, 800}}, false},
-        AxCase{"focused_fails_main_used",
-               [](sim::SimDesktop& d, uint64_t) {
-                   uint64_t main = d.addWindow(42, other);
-                   d.setAXAnswer(42, 0, "focusedWindow", ax::noValue, std::nullopt);
-                   d.setAXAnswer(42, 0, "mainWindow", ax::success, AXElement{42, main});
-               },
-               other, true},
-        AxCase{"both_fail",
-               [](sim::SimDesktop& d, uint64_t) {
-                   d.setAXAnswer(42, 0, "focusedWindow", ax::failure, std::nullopt);
-                   d.setAXAnswer(42, 0, "mainWindow", ax::cannotComplete, std::nullopt);
-               },
-               std::nullopt, true},
-        AxCase{"focused_succeeds_empty_main_never_asked",
-               [](sim::SimDesktop& d, uint64_t) { d.setAXAnswer(42, 0, "focusedWindow", ax::success, std::nullopt); },
-               std::nullopt, false},
-        AxCase{"focused_failure_with_a_value_is_still_a_failure",
-               [](sim::SimDesktop& d, uint64_t w) {
-                   d.setAXAnswer(42, 0, "focusedWindow", ax::failure, AXElement{42, w});
-                   d.setAXAnswer(42, 0, "mainWindow", ax::noValue, std::nullopt);
-               },
-               std::nullopt, true},
-        AxCase{"focused_value_is_text",
-               [](sim::SimDesktop& d, uint64_t) {
-                   d.setAXAnswer(42, 0, "focusedWindow", ax::success, std::string("window"));
-               },
-               std::nullopt, false},
-        AxCase{"focused_value_is_a_point",
-               [](sim::SimDesktop& d, uint64_t) {
-                   d.setAXAnswer(42, 0, "focusedWindow", ax::success, Point{1, 2});
-               },
-               std::nullopt, false},
-        AxCase{"position_fails",
-               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "position", ax::failure, std::nullopt); },
-               std::nullopt, false},
-        AxCase{"size_fails",
-               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "size", ax::attributeUnsupported, Size{}); },
-               std::nullopt, false},
-        AxCase{"position_empty",
-               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "position", ax::success, std::nullopt); },
-               std::nullopt, false},
-        AxCase{"size_empty",
-               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "size", ax::success, std::nullopt); },
-               std::nullopt, false},
-        AxCase{"position_unreadable_keeps_zero_origin",
-               [](sim::SimDesktop& d, uint64_t w) {
-                   d.setAXAnswer(42, w, "position", ax::success, Size{5, 5});
-               },
-               Rect{{0, 0}, {400, 800}}, false},
-        AxCase{"size_unreadable_is_below_the_floor",
-               [](sim::SimDesktop& d, uint64_t w) { d.setAXAnswer(42, w, "size", ax::success, 400.0); }, std::nullopt,
-               false},
-        AxCase{"width_at_the_floor",
-               [](sim::SimDesktop& d, uint64_t w) {
-                   d.setWindowFrame(w, {{0, 0}, {50, 800}});
-               },
-               std::nullopt, false},
-        AxCase{"height_at_the_floor",
-               [](sim::SimDesktop& d, uint64_t w) {
-                   d.setWindowFrame(w, {{0, 0}, {800, 50}});
-               },
-               std::nullopt, false},
-        AxCase{"just_above_the_floor",
-               [](sim::SimDesktop& d, uint64_t w) {
-                   d.setWindowFrame(w, {{-5, 7}, {50.5, 51}});
-               },
-               Rect{{-5, 7}, {50.5, 51}}, false}),
+    Mirror, FocusedWindowTest,
+    ::testing::Values(FocusCase{"focused_window", [](auto&, auto) {}, phone, phone},
+                      FocusCase{"no_window_focused_main_used",
+                                [](sim::SimDesktop& d, WindowId) {
+                                    d.addWindow(42, other);
+                                    d.focusWindow(42, std::nullopt);
+                                },
+                                std::nullopt, phone},
+                      FocusCase{"nothing_focused_and_nothing_shown",
+                                [](sim::SimDesktop& d, WindowId w) {
+                                    d.focusWindow(42, std::nullopt);
+                                    d.setWindowShown(w, false);
+                                },
+                                std::nullopt, std::nullopt},
+                      FocusCase{"focused_window_closed_before_it_was_asked_about_main_used",
+                                [](sim::SimDesktop& d, WindowId w) {
+                                    d.addWindow(42, other);
+                                    d.focusWindow(42, w);  // the focus stays named on the closed window for a moment
+                                    d.removeWindow(w);
+                                },
+                                std::nullopt, other},
+                      FocusCase{"focused_window_unmapped_has_a_place_but_is_not_taken",
+                                [](sim::SimDesktop& d, WindowId w) {
+                                    d.setWindowShown(w, false);
+                                    d.addWindow(42, other);
+                                },
+                                std::nullopt, other},
+                      FocusCase{"another_program_in_front",
+                                [](sim::SimDesktop& d, WindowId) {
+                                    d.launch(77, "org.example.editor", true);
+                                    d.addWindow(77, other);
+                                },
+                                std::nullopt, phone},
+                      FocusCase{"focused_window_on_another_screen",
+                                [](sim::SimDesktop& d, WindowId w) { d.moveToOtherScreen(w); }, std::nullopt,
+                                std::nullopt},
+                      FocusCase{"focused_window_closes_while_asked_about",
+                                [](sim::SimDesktop& d, WindowId w) { d.closeWhenAsked(w); }, std::nullopt,
+                                std::nullopt},
+                      FocusCase{"focused_window_on_another_screen_another_shown",
+                                [](sim::SimDesktop& d, WindowId w) {
+                                    d.moveToOtherScreen(w);
+                                    d.addWindow(42, other);
+                                },
+                                std::nullopt, other},
+                      FocusCase{"focused_window_unmapped_alone",
+                                [](sim::SimDesktop& d, WindowId w) { d.setWindowShown(w, false); }, std::nullopt,
+                                std::nullopt},
+                      FocusCase{"focused_window_without_area",
+                                [](sim::SimDesktop& d, WindowId w) {
+                                    d.setWindowFrame(w, {{100, 50}, {0, 0}});
+                                },
+                                std::nullopt, std::nullopt},
+                      FocusCase{"window_at_the_screens_origin",
+                                [](sim::SimDesktop& d, WindowId w) {
+                                    d.setWindowFrame(w, {{0, 0}, {400, 800}});
+                                },
+                                Rect{{0, 0}, {400, 800}}, Rect{{0, 0}, {400, 800}}},
+                      FocusCase{"a_new_one_pixel_window_is_below_the_floor_but_all_there_is",
+                                [](sim::SimDesktop& d, WindowId w) {
+                                    d.setWindowFrame(w, {{100, 50}, {1, 1}});
+                                },
+                                std::nullopt, Rect{{100, 50}, {1, 1}}},
+                      FocusCase{"width_at_the_floor",
+                                [](sim::SimDesktop& d, WindowId w) {
+                                    d.setWindowFrame(w, {{0, 0}, {50, 800}});
+                                },
+                                std::nullopt, Rect{{0, 0}, {50, 800}}},
+                      FocusCase{"height_at_the_floor_a_smaller_window_above_it_wins",
+                                [](sim::SimDesktop& d, WindowId w) {
+                                    d.setWindowFrame(w, {{0, 0}, {2000, 50}});
+                                    d.addWindow(42, {{10, 20}, {60, 60}});
+                                },
+                                std::nullopt, Rect{{10, 20}, {60, 60}}},
+                      FocusCase{"just_above_the_floor",
+                                [](sim::SimDesktop& d, WindowId w) { d.setWindowFrame(w, {{-5, 7}, {50.5, 51}}); },
+                                Rect{{-5, 7}, {50.5, 51}}, Rect{{-5, 7}, {50.5, 51}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --- The window-list path -------------------------------------------------
+// --- The main window: the copy's windows, front to back --------------------
 
-WindowListEntry entry(platform::ProcessId pid, int64_t layer, Rect bounds) {
-    return sim::SimDesktop::windowEntry(pid, layer, bounds);
-}
-WindowListEntry with(WindowListEntry e, const char* key, std::optional<WindowValue> value) {
-    if (value)
-        (*e)[key] = *value;
-    else
-        e->erase(key);
-    return e;
-}
-WindowValue dictionary(WindowDictionary d) { return {std::make_shared<const WindowDictionary>(std::move(d))}; }
+enum class Fact { shown, unmapped, onAnotherScreen, closesWhenAsked };
+
+struct Given {
+    Rect frame;
+    Fact fact = Fact::shown;
+    ProcessId pid = 42;
+};
 
 const Rect big{{0, 0}, {300, 700}};
+const Rect huge{{0, 0}, {900, 900}};
 const Rect small{{5, 5}, {20, 10}};
 
-struct ListCase {
+struct MainCase {
     const char* name;
-    std::optional<std::vector<WindowListEntry>> list;
+    std::vector<Given> windows;
     std::optional<Rect> frame;
 };
 
-class WindowListFrameTest : public MirrorTest, public ::testing::WithParamInterface<ListCase> {};
+class MainWindowTest : public MirrorTest, public ::testing::WithParamInterface<MainCase> {};
 
-TEST_P(WindowListFrameTest, Rule) {
-    desk.setWindowList(GetParam().list);
-    EXPECT_EQ(Mirror::windowListFrame(42), GetParam().frame);
+TEST_P(MainWindowTest, Rule) {
+    desk.launch(42, std::string(Mirror::programId));
+    for (const Given& given : GetParam().windows) {
+        const WindowId window = desk.addWindow(given.pid, given.frame);
+        if (given.fact == Fact::unmapped) desk.setWindowShown(window, false);
+        if (given.fact == Fact::onAnotherScreen) desk.moveToOtherScreen(window);
+        if (given.fact == Fact::closesWhenAsked) desk.closeWhenAsked(window);
+    }
+    auto found = Mirror::mainWindow(42);
+    EXPECT_EQ(found ? std::optional(found->frame) : std::nullopt, GetParam().frame);
+    if (found) {
+        EXPECT_EQ(found->pid, 42);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Mirror, WindowListFrameTest,
+    Mirror, MainWindowTest,
     ::testing::Values(
-        ListCase{"no_list", std::nullopt, std::nullopt},
-        ListCase{"empty_list", std::vector<WindowListEntry>{}, std::nullopt},
-        ListCase{"one_tiny_window_is_taken", std::vector{entry(42, 0, small)}, small},
-        ListCase{"an_entry_that_is_not_a_dictionary", std::vector{entry(42, 0, big), WindowListEntry{}}, std::nullopt},
-        ListCase{"other_process", std::vector{entry(41, 0, big)}, std::nullopt},
-        ListCase{"owner_missing", std::vector{with(entry(42, 0, big), "ownerPid", std::nullopt)}, std::nullopt},
-        ListCase{"owner_is_text", std::vector{with(entry(42, 0, big), "ownerPid", WindowValue{std::string("42")})},
+        MainCase{"every_window_closes_while_asked_about",
+                 {{big, Fact::closesWhenAsked}, {small, Fact::closesWhenAsked}},
                  std::nullopt},
-        ListCase{"owner_beyond_32_bits",
-                 std::vector{with(entry(42, 0, big), "ownerPid", WindowValue{int64_t{42} + (int64_t{1} << 32)})},
-                 std::nullopt},
-        ListCase{"owner_as_whole_real", std::vector{with(entry(42, 0, big), "ownerPid", WindowValue{42.0})}, big},
-        ListCase{"layer_missing", std::vector{with(entry(42, 0, big), "layer", std::nullopt)}, std::nullopt},
-        ListCase{"layer_fractional", std::vector{with(entry(42, 0, big), "layer", WindowValue{0.5})}, std::nullopt},
-        ListCase{"layer_is_boolean", std::vector{with(entry(42, 0, big), "layer", WindowValue{false})}, std::nullopt},
-        ListCase{"other_layers_never_chosen", std::vector{entry(42, 3, big), entry(42, 25, big), entry(42, 0, small)},
+        MainCase{"no_windows", {}, std::nullopt}, MainCase{"one_tiny_window_is_taken", {{small}}, small},
+        MainCase{"a_window_closed_while_asked_about_is_skipped", {{huge, Fact::closesWhenAsked}, {big}}, big},
+        MainCase{"other_process", {{big, Fact::shown, 41}}, std::nullopt},
+        MainCase{"a_window_naming_no_process_is_a_copy_of_its_own", {{big, Fact::shown, -7}}, std::nullopt},
+        MainCase{"on_another_screen", {{big, Fact::onAnotherScreen}}, std::nullopt},
+        MainCase{"another_copys_larger_window_is_not_looked_at", {{huge, Fact::shown, 43}, {small}}, small},
+        MainCase{"fractional_points_of_a_scaled_desktop",
+                 {{{{0.5, 0.5}, {300.5, 700.5}}}},
+                 Rect{{0.5, 0.5}, {300.5, 700.5}}},
+        MainCase{"unmapped", {{big, Fact::unmapped}}, std::nullopt},
+        MainCase{"a_larger_unmapped_window_loses",
+                 {{huge, Fact::unmapped}, {{{1, 1}, {100, 100}}}},
+                 Rect{{1, 1}, {100, 100}}},
+        MainCase{"on_another_screen_behind_a_small_one", {{small}, {big, Fact::onAnotherScreen}}, small},
+        MainCase{"unmapped_or_elsewhere_never_chosen",
+                 {{big, Fact::unmapped}, {huge, Fact::onAnotherScreen}, {small}},
                  small},
-        ListCase{"bounds_missing", std::vector{with(entry(42, 0, big), "bounds", std::nullopt)}, std::nullopt},
-        ListCase{"bounds_not_a_dictionary", std::vector{with(entry(42, 0, big), "bounds", WindowValue{int64_t{5}})},
-                 std::nullopt},
-        ListCase{"bounds_without_height",
-                 std::vector{
-                     with(entry(42, 0, big), "bounds", dictionary({{"X", {0.0}}, {"Y", {0.0}}, {"Width", {300.0}}}))},
-                 std::nullopt},
-        ListCase{"bounds_with_text",
-                 std::vector{
-                     with(entry(42, 0, big), "bounds",
-                          dictionary({{"X", {0.0}}, {"Y", {0.0}}, {"Width", {std::string("3")}}, {"Height", {9.0}}}))},
-                 std::nullopt},
-        ListCase{"zero_area_never_taken", std::vector{entry(42, 0, {{0, 0}, {0, 500}})}, std::nullopt},
-        ListCase{"largest_wins",
-                 std::vector{entry(42, 0, small), entry(42, 0, big), entry(42, 0, {{1, 1}, {100, 100}})}, big},
-        ListCase{"tie_goes_to_the_earlier",
-                 std::vector{entry(42, 0, {{1, 1}, {200, 100}}), entry(42, 0, {{2, 2}, {100, 200}})},
-                 Rect{{1, 1}, {200, 100}}},
-        ListCase{"malformed_entries_skipped",
-                 std::vector{with(entry(42, 0, big), "layer", std::nullopt), entry(42, 0, small)}, small}),
+        MainCase{"closes_while_asked_about_alone", {{big, Fact::closesWhenAsked}}, std::nullopt},
+        MainCase{"unmapped_and_closing", {{big, Fact::unmapped}, {huge, Fact::closesWhenAsked}}, std::nullopt},
+        MainCase{"zero_height", {{{{0, 0}, {300, 0}}}}, std::nullopt},
+        MainCase{"zero_width_behind_a_tiny_one", {{small}, {{{0, 0}, {0, 900}}}}, small},
+        MainCase{"zero_area_never_taken", {{{{0, 0}, {0, 500}}}}, std::nullopt},
+        MainCase{"largest_wins", {{small}, {big}, {{{1, 1}, {100, 100}}}}, big},
+        MainCase{
+            "tie_goes_to_the_one_in_front", {{{{1, 1}, {200, 100}}}, {{{2, 2}, {100, 200}}}}, Rect{{1, 1}, {200, 100}}},
+        MainCase{"above_the_floor_before_a_larger_one_at_it",
+                 {{{{0, 0}, {2000, 50}}}, {{{10, 20}, {60, 60}}}},
+                 Rect{{10, 20}, {60, 60}}},
+        MainCase{"unusable_ones_skipped", {{huge, Fact::closesWhenAsked}, {big, Fact::unmapped}, {small}}, small}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MirrorTest, FrameComposition) {
-    uint64_t window = launchMirror(false);
+    WindowId window = launchMirror(true);
     EXPECT_EQ(Mirror::frame(), mirrorFrame);
-    EXPECT_EQ(desk.windowListCopies(), 0);
+    EXPECT_FALSE(asked("windowsOf"));
 
-    // The accessibility path gives nothing: the window list decides.
-    desk.setAXAnswer(mirrorPid, 0, "focusedWindow", ax::success, std::nullopt);
+    // No window of the copy has the focus: the main window decides.
+    desk.focusWindow(mirrorPid, std::nullopt);
     EXPECT_EQ(Mirror::frame(), mirrorFrame);
-    EXPECT_EQ(desk.windowListCopies(), 1);
+    EXPECT_TRUE(asked("windowsOf"));
 
-    // A small accessibility window falls back to the largest listed window, however small.
-    desk.clearRecords();
-    desk.setAXAnswer(mirrorPid, 0, "focusedWindow", ax::success, AXElement{mirrorPid, window});
+    // A small focused window falls back to the largest shown window, however small.
+    desk.focusWindow(mirrorPid, window);
     desk.setWindowFrame(window, small);
     EXPECT_EQ(Mirror::frame(), small);
+    // … and to a larger one where there is one, which is then the located window.
+    const WindowId larger = desk.addWindow(mirrorPid, big);
+    ASSERT_TRUE(Mirror::locate());
+    EXPECT_EQ(Mirror::locate()->window, larger);
+    desk.removeWindow(larger);
 
-    // Hidden (off screen) and no accessibility answer: nothing.
-    desk.setAXAnswer(mirrorPid, 0, "focusedWindow", ax::success, std::nullopt);
-    desk.setWindowOnScreen(window, false);
+    // Unmapped and nothing focused: nothing.
+    desk.focusWindow(mirrorPid, std::nullopt);
+    desk.setWindowShown(window, false);
     EXPECT_FALSE(Mirror::frame());
 
     // A window that moved is found at its new place on the next call.
-    desk.setWindowOnScreen(window, true);
+    desk.setWindowShown(window, true);
     desk.setWindowFrame(window, {{600, 40}, {390, 820}});
     EXPECT_EQ(Mirror::frame(), (Rect{{600, 40}, {390, 820}}));
 }

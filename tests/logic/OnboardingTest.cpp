@@ -42,7 +42,7 @@ TEST_F(OnboardingTest, WalksThroughTheFourSteps) {
 
     view().pressButton();  // asks for the permission
     EXPECT_EQ(desk.prompts(), 1);
-    EXPECT_EQ(desk.openedURLs().size(), 1u);
+    EXPECT_EQ(desk.openedPages().size(), 1u);
     EXPECT_EQ(step(), 0);
 
     desk.advance(0.5);
@@ -55,7 +55,7 @@ TEST_F(OnboardingTest, WalksThroughTheFourSteps) {
     EXPECT_TRUE(desk.tapOn());
 
     view().pressButton();  // opens the mirroring app
-    EXPECT_EQ(desk.openedApplications(), std::vector<std::string>{mirrorLocation});
+    EXPECT_EQ(desk.openedPrograms(), std::vector<std::string>{mirrorLocation});
     desk.advance(1.0);
     EXPECT_EQ(step(), 2);
 

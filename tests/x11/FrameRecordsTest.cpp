@@ -22,9 +22,7 @@
 
 namespace {
 
-using platform::Point;
 using platform::Rect;
-using platform::Size;
 
 constexpr const char* mirrorId = "mirror";
 constexpr long mirrorPid = 4242;
@@ -79,18 +77,16 @@ protected:
     Answer ask(Window window) {
         // Every request Xlib sends takes the next serial: an unchanged one means no request, so no round trip.
         const unsigned long before = NextRequest(connection->display());
-        std::optional<platform::AXValue> position, size;
-        const platform::AXElement element{mirrorPid, window};
-        const bool answered = windows->copyAttributeValue(element, platform::ax_attribute::position, position) == 0 &&
-                              windows->copyAttributeValue(element, platform::ax_attribute::size, size) == 0;
+        auto place = windows->place(window);
         Answer answer{std::nullopt, NextRequest(connection->display()) - before};
-        if (answered) answer.frame = Rect{std::get<Point>(*position), std::get<Size>(*size)};
+        if (place) answer.frame = place->frame;
         return answer;
     }
-    /// Whether the main-window answer finds the window (shown: it and every ancestor mapped).
+    /// Whether the mirroring program has a shown window (it and every ancestor mapped).
     bool shown() {
-        std::optional<platform::AXValue> window;
-        return windows->copyAttributeValue({mirrorPid, 0}, platform::ax_attribute::mainWindow, window) == 0;
+        for (platform::WindowId window : windows->windowsOf(mirrorPid))
+            if (auto place = windows->place(window); place && place->shown) return true;
+        return false;
     }
     /// The server has done the test's requests, and the events they caused wait unread in the
     /// backend's queue, as a move's may when a key comes.

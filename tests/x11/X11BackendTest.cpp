@@ -729,27 +729,27 @@ TEST_F(X11Backend, FindsTheMirroringProgramByClassAndFollowsTheActiveWindow) {
     Window noPid = makeWindow("ZEMBRIN-TARGET", 600, 10, 100, 100);
     actAsWindowManager({editor, mirror, second, noPid}, editor);
 
-    auto running = windows->runningApplications(mirrorId);
+    auto running = windows->runningCopies(mirrorId);
     ASSERT_EQ(running.size(), 2u);  // one per process, in client-list order
-    EXPECT_EQ(running[0].processIdentifier, 4242);
-    EXPECT_LT(running[1].processIdentifier, 0);  // a window that names no process stands for one of its own
-    EXPECT_TRUE(windows->runningApplications("org.example.other").empty());
+    EXPECT_EQ(running[0].pid, 4242);
+    EXPECT_LT(running[1].pid, 0);  // a window that names no process stands for one of its own
+    EXPECT_TRUE(windows->runningCopies("org.example.other").empty());
 
-    auto front = windows->frontmostApplication();
+    auto front = windows->frontProgram();
     ASSERT_TRUE(front);
-    EXPECT_EQ(front->processIdentifier, 777);
+    EXPECT_EQ(front->pid, 777);
     EXPECT_EQ(front->programId, "x11.Editor");
 
     setRoot("_NET_ACTIVE_WINDOW", {mirror});
-    EXPECT_EQ(windows->frontmostApplication()->programId, mirrorId);
+    EXPECT_EQ(windows->frontProgram()->programId, mirrorId);
     setRoot("_NET_ACTIVE_WINDOW", {0});
-    EXPECT_FALSE(windows->frontmostApplication());
+    EXPECT_FALSE(windows->frontProgram());
 
     // Without a window manager the input focus stands for the active window.
     noWindowManager();
     settle();
     focus(mirror);
-    EXPECT_EQ(windows->frontmostApplication()->processIdentifier, 4242);
+    EXPECT_EQ(windows->frontProgram()->pid, 4242);
 }
 
 TEST_F(X11Backend, OfTwoMirroringWindowsTheOneInFrontIsTheFirstCopyAndItsFrameTheFocusedWindow) {
@@ -764,15 +764,28 @@ TEST_F(X11Backend, OfTwoMirroringWindowsTheOneInFrontIsTheFirstCopyAndItsFrameTh
     };
     for (const Case c : {Case{second, 22, 320}, Case{first, 11, 300}, Case{sameProcess, 22, 340}}) {
         setRoot("_NET_ACTIVE_WINDOW", {c.active});
-        auto running = windows->runningApplications(mirrorId);
+        auto running = windows->runningCopies(mirrorId);
         ASSERT_EQ(running.size(), 2u);
-        EXPECT_EQ(running[0].processIdentifier, c.firstCopy);
-        std::optional<platform::AXValue> window, size;
-        ASSERT_EQ(windows->copyAttributeValue({c.firstCopy, 0}, platform::ax_attribute::focusedWindow, window), 0);
-        ASSERT_EQ(
-            windows->copyAttributeValue(std::get<platform::AXElement>(*window), platform::ax_attribute::size, size), 0);
-        EXPECT_EQ(std::get<platform::Size>(*size).width, c.width);
+        EXPECT_EQ(running[0].pid, c.firstCopy);
+        auto window = windows->focusedWindow(c.firstCopy);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(*window, c.active);
+        EXPECT_FALSE(windows->focusedWindow(c.firstCopy == 11 ? 22 : 11)) << "the other copy has no focused window";
+        auto place = windows->place(*window);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->frame.width(), c.width);
     }
+
+    // A copy's windows, front to back: as the manager stacks them (bottom to top in its list), else in
+    // client-list order.
+    using Ids = std::vector<platform::WindowId>;
+    EXPECT_EQ(windows->windowsOf(22), (Ids{second, sameProcess}));
+    EXPECT_EQ(windows->windowsOf(11), (Ids{first}));
+    EXPECT_TRUE(windows->windowsOf(33).empty());
+    setRoot("_NET_CLIENT_LIST_STACKING", {second, first, sameProcess});
+    EXPECT_EQ(windows->windowsOf(22), (Ids{sameProcess, second}));
+    XDeleteProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False));
+    XSync(d, False);
 }
 
 TEST_F(X11Backend, TheMirrorFrameIsTheContentAreaInGlobalCoordinatesAndAVanishedWindowIsAbsent) {
@@ -785,33 +798,29 @@ TEST_F(X11Backend, TheMirrorFrameIsTheContentAreaInGlobalCoordinatesAndAVanished
     actAsWindowManager({client}, client);
     origin = {100, 0};  // global = root − the primary display's corner
 
-    std::optional<platform::AXValue> window, position, size;
-    ASSERT_EQ(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::focusedWindow, window), 0);
-    ASSERT_TRUE(window);
-    auto element = std::get<platform::AXElement>(*window);
-    ASSERT_EQ(windows->copyAttributeValue(element, platform::ax_attribute::position, position), 0);
-    ASSERT_EQ(windows->copyAttributeValue(element, platform::ax_attribute::size, size), 0);
-    EXPECT_EQ(std::get<Point>(*position), (Point{10, 80}));
-    EXPECT_EQ(std::get<platform::Size>(*size), (platform::Size{400, 800}));
+    ASSERT_EQ(windows->focusedWindow(4242), client);
+    const platform::WindowPlace shown{{{10, 80}, {400, 800}}, true};
+    EXPECT_EQ(windows->place(client), shown);
+    EXPECT_EQ(windows->windowsOf(4242), std::vector<platform::WindowId>{client});
 
-    auto list = windows->copyWindowInfo(17, 0);
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->size(), 1u);
-    auto bounds = std::get<std::shared_ptr<const platform::WindowDictionary>>((*list)[0]->at("bounds").value);
-    EXPECT_EQ(platform::rectFromDictionary(*bounds), (platform::Rect{{10, 80}, {400, 800}}));
-
-    // Another app in front: the focused-window answer fails and the main window stands in.
+    // Another app in front: the copy has no focused window, and its window is still listed.
     setRoot("_NET_ACTIVE_WINDOW", {0});
-    EXPECT_NE(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::focusedWindow, window), 0);
-    EXPECT_EQ(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::mainWindow, window), 0);
+    EXPECT_FALSE(windows->focusedWindow(4242));
+    EXPECT_EQ(windows->windowsOf(4242), std::vector<platform::WindowId>{client});
+
+    // Unmapped with its frame: still in place, not shown.
+    XUnmapWindow(d, frame);
+    XSync(d, False);
+    XSync(connection->display(), False);
+    EXPECT_EQ(windows->place(client), (platform::WindowPlace{shown.frame, false}));
+    XMapWindow(d, frame);
 
     XDestroyWindow(d, frame);
     XSync(d, False);
     XSync(connection->display(), False);  // the frame is kept from events: the backend has been told
-    EXPECT_EQ(windows->copyAttributeValue(element, platform::ax_attribute::position, position),
-              platform::ax_error::cannotComplete);
-    EXPECT_NE(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::mainWindow, window), 0);
-    EXPECT_TRUE(windows->copyWindowInfo(17, 0)->empty());
+    EXPECT_FALSE(windows->place(client));
+    for (platform::WindowId listed : windows->windowsOf(4242))  // a list not read again may still name it
+        EXPECT_FALSE(windows->place(listed));
 }
 
 TEST_F(X11Backend, AWindowIsRecognisedWhateverItsIdWasBefore) {
@@ -827,7 +836,7 @@ TEST_F(X11Backend, AWindowIsRecognisedWhateverItsIdWasBefore) {
         return window;
     };
     auto isMirrorInFront = [](x11::Windows& tracker) {
-        auto front = tracker.frontmostApplication();
+        auto front = tracker.frontProgram();
         return front && front->programId == mirrorId;
     };
 
@@ -848,7 +857,7 @@ TEST_F(X11Backend, AWindowIsRecognisedWhateverItsIdWasBefore) {
     setRoot("_NET_CLIENT_LIST", {reopened});
     setRoot("_NET_ACTIVE_WINDOW", {reopened});
     EXPECT_TRUE(isMirrorInFront(*windows)) << "the reopened window";
-    EXPECT_EQ(windows->runningApplications(mirrorId).size(), 1u);
+    EXPECT_EQ(windows->runningCopies(mirrorId).size(), 1u);
 
     // Started while the manager still names a closed window as active.
     XCloseDisplay(second);
@@ -878,7 +887,7 @@ TEST_F(X11Backend, RootPropertyChangesBecomeTheThreeNotificationsAndRepeatsAreIg
     Window b = makeWindow("Editor", 0, 0, 100, 100, 2);
     actAsWindowManager({a}, a);
     std::vector<N> heard;
-    for (N n : {N::didActivateApplication, N::didLaunchApplication, N::didTerminateApplication})
+    for (N n : {N::frontChanged, N::programStarted, N::programEnded})
         windows->addObserver(n, [&heard, n] { heard.push_back(n); });
 
     setRoot("_NET_ACTIVE_WINDOW", {a});  // announced again: no change
@@ -889,8 +898,7 @@ TEST_F(X11Backend, RootPropertyChangesBecomeTheThreeNotificationsAndRepeatsAreIg
     settle();
     setRoot("_NET_CLIENT_LIST", {b});
     settle();
-    EXPECT_THAT(heard,
-                ::testing::ElementsAre(N::didLaunchApplication, N::didActivateApplication, N::didTerminateApplication));
+    EXPECT_THAT(heard, ::testing::ElementsAre(N::programStarted, N::frontChanged, N::programEnded));
 }
 
 TEST_F(X11Backend, AManagerWithoutAClientListHasItsFramedWindowsFoundInTheTree) {
@@ -917,38 +925,36 @@ TEST_F(X11Backend, AManagerWithoutAClientListHasItsFramedWindowsFoundInTheTree) 
     setRoot("_NET_SUPPORTING_WM_CHECK", {check});
     ASSERT_TRUE(windows->hasWindowManager());
 
-    auto running = windows->runningApplications(mirrorId);
+    auto running = windows->runningCopies(mirrorId);
     ASSERT_EQ(running.size(), 1u);
-    EXPECT_EQ(running[0].processIdentifier, 4242);
-    EXPECT_EQ(windows->frontmostApplication()->programId, mirrorId);
-    std::optional<platform::AXValue> window, position;
-    ASSERT_EQ(windows->copyAttributeValue({4242, 0}, platform::ax_attribute::focusedWindow, window), 0);
-    ASSERT_EQ(
-        windows->copyAttributeValue(std::get<platform::AXElement>(*window), platform::ax_attribute::position, position),
-        0);
-    EXPECT_EQ(std::get<Point>(*position), (Point{110, 80}));  // the frame's corner plus the client's place in it
-    ASSERT_EQ(windows->copyWindowInfo(17, 0)->size(), 2u);
+    EXPECT_EQ(running[0].pid, 4242);
+    EXPECT_EQ(windows->frontProgram()->programId, mirrorId);
+    ASSERT_EQ(windows->focusedWindow(4242), mirror);
+    auto place = windows->place(mirror);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->frame.origin, (Point{110, 80}));  // the frame's corner plus the client's place in it
+    EXPECT_TRUE(place->shown);
+    EXPECT_EQ(windows->windowsOf(4242), std::vector<platform::WindowId>{mirror});  // the client, not its frame
 
     // Windows that come and go are launches and terminations.
     std::vector<N> heard;
-    for (N n : {N::didLaunchApplication, N::didTerminateApplication})
-        windows->addObserver(n, [&heard, n] { heard.push_back(n); });
+    for (N n : {N::programStarted, N::programEnded}) windows->addObserver(n, [&heard, n] { heard.push_back(n); });
     auto [secondFrame, second] = framed("zembrin-target", 500, 50, 5151);
     settle();
-    EXPECT_EQ(windows->runningApplications(mirrorId).size(), 2u);
+    EXPECT_EQ(windows->runningCopies(mirrorId).size(), 2u);
     XUnmapWindow(d, frame);
     XSync(d, False);
     settle();
-    ASSERT_EQ(windows->runningApplications(mirrorId).size(), 1u);
-    EXPECT_EQ(windows->runningApplications(mirrorId)[0].processIdentifier, 5151);
-    EXPECT_THAT(heard, ::testing::ElementsAre(N::didLaunchApplication, N::didTerminateApplication));
+    ASSERT_EQ(windows->runningCopies(mirrorId).size(), 1u);
+    EXPECT_EQ(windows->runningCopies(mirrorId)[0].pid, 5151);
+    EXPECT_THAT(heard, ::testing::ElementsAre(N::programStarted, N::programEnded));
 
     // A manager that starts keeping a list is believed; one that drops it is followed through the tree again.
     setRoot("_NET_CLIENT_LIST", {editor});
-    EXPECT_TRUE(windows->runningApplications(mirrorId).empty());
+    EXPECT_TRUE(windows->runningCopies(mirrorId).empty());
     XDeleteProperty(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False));
     settle();
-    EXPECT_EQ(windows->runningApplications(mirrorId).size(), 1u);
+    EXPECT_EQ(windows->runningCopies(mirrorId).size(), 1u);
     XDestroyWindow(d, secondFrame);
     XDestroyWindow(d, check);
     noWindowManager();
@@ -966,14 +972,14 @@ TEST_F(X11Backend, OpeningTheMirroringProgramStartsItsArgumentVectorOrActivatesI
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     x11::Windows launcher(*connection, mirrorId, "zembrin-target",
                           x11::LaunchCommand{{script, "--x", "a b; touch /tmp/no"}}, [] { return Point{}; });
-    EXPECT_FALSE(windows->urlForApplication("org.example.other"));
+    EXPECT_FALSE(windows->programPath("org.example.other"));
     x11::Windows missing(*connection, mirrorId, "zembrin-target", x11::LaunchCommand{{"no-such-program-here"}},
                          [] { return Point{}; });
-    EXPECT_FALSE(missing.urlForApplication(mirrorId));
+    EXPECT_FALSE(missing.programPath(mirrorId));
 
-    auto url = launcher.urlForApplication(mirrorId);
+    auto url = launcher.programPath(mirrorId);
     ASSERT_TRUE(url);
-    launcher.openApplication(*url);
+    launcher.openProgram(*url);
     std::string lines;
     for (int i = 0; i < 200 && lines.find("x11") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -987,7 +993,7 @@ TEST_F(X11Backend, OpeningTheMirroringProgramStartsItsArgumentVectorOrActivatesI
     actAsWindowManager({mirror}, None);
     XSelectInput(d, root, SubstructureRedirectMask);
     XSync(d, False);
-    launcher.openApplication(*url);
+    launcher.openProgram(*url);
     XSync(connection->display(), False);
     XEvent message{};
     bool asked = false;
