@@ -1,5 +1,6 @@
-// The event services on X11: the tap as passive grabs on the root window, and
-// synthetic input through XTest.
+// The event services on X11: the tap as passive grabs (the pad keys on the
+// mirroring window's top-level, the hotkey on the root), and synthetic input
+// through XTest.
 //
 // A claimed press activates our passive grab; we end that grab at once, before
 // the logic runs, and follow the key's release through XInput2 raw events,
