@@ -169,9 +169,6 @@ struct HandleLook {
 };
 /// How far from its centre a handle can be taken, in points.
 inline constexpr double handleReach = 14;
-/// The square around a handle's centre left to the window beneath, in points, so a gesture tried at
-/// that very point reaches the phone and not the handle.
-inline constexpr double handleHole = 3;
 
 /// The handles over the picture, placed by the same marks the gestures use (see touchPointsLook).
 std::vector<HandleLook> handlesLook(const AppProfile& profile, const platform::Rect& picture, double pixelsPerPoint,

@@ -253,11 +253,10 @@ void TouchOverlay::routeInput() {
         region += QRegion(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach, QRegion::Ellipse);
     }
     region += qt(bar_.bar).toAlignedRect();
-    // The very points the gestures touch stay the phone's, so trying one reaches it and not a handle.
-    const int hole = static_cast<int>(handleHole);
+    // The very pixel each gesture touches stays the phone's, so trying one reaches it and not a handle;
+    // a person's press lands there seldom, and then acts as a tap on the phone.
     for (const auto& h : handles_)
-        region -= QRegion(static_cast<int>(std::floor(h.at.x)) - hole, static_cast<int>(std::floor(h.at.y)) - hole,
-                          2 * hole + 1, 2 * hole + 1);
+        region -= QRegion(static_cast<int>(std::floor(h.at.x)), static_cast<int>(std::floor(h.at.y)), 1, 1);
     x11::Desktop::takeInputIn(this, region);
 }
 
