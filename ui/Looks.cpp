@@ -190,11 +190,11 @@ std::optional<Handle> handleAt(const std::vector<HandleLook>& handles, Point p) 
 
 CalibrationBarLook calibrationBarLook(const platform::Rect& picture, Handle current) {
     CalibrationBarLook look;
-    // Under the phone's status bar, where an app puts no control a user needs while calibrating.
+    // At the top, over the phone's status bar, where an app puts no control a user needs while calibrating.
     const double buttonWidth = 64, buttonHeight = 28, gap = 6, padding = 6;
     const double width = 3 * buttonWidth + 2 * gap + 2 * padding, height = buttonHeight + 2 * padding;
     const double left = std::round(picture.midX() - width / 2),
-                 top = std::round(picture.minY() + 0.05 * picture.height());
+                 top = std::round(picture.minY() + 0.01 * picture.height());
     look.bar = {{left, top}, {width, height}};
     for (std::size_t i = 0; i < look.buttonRects.size(); ++i)
         look.buttonRects[i] = {{left + padding + static_cast<double>(i) * (buttonWidth + gap), top + padding},

@@ -317,8 +317,8 @@ void TouchOverlay::paintCalibration(QPainter& painter, const std::vector<HandleL
         painter.drawEllipse(c, 1.5, 1.5);
     }
     for (const auto& h : handles) {
-        // The bar's labels above it, where the seek arrows leave room; the others below their handle.
-        const bool onBar = h.handle == Handle::bar || h.handle == Handle::barLeft || h.handle == Handle::barRight;
+        // The bar's ends labelled above it, clear of the swipe's start; the others below their handle.
+        const bool onBar = h.handle == Handle::barLeft || h.handle == Handle::barRight;
         TouchMarkLook label{TouchMarkLook::Shape::spot,
                             TouchMarkLook::Hue::touch,
                             h.at,

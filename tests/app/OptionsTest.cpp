@@ -98,7 +98,7 @@ TEST(Autostart, OnOrOffAndTheOptionsAnEntryPassesOn) {
         {{"--autostart=on", "--swipe", "scroll"}, {"--swipe", "scroll"}},
         {{"--mirror", "--autostart", "--autostart=on"}, {"--mirror", "--autostart"}},  // a class, whatever it says
         {{"--phone-ratio", "9:20", "--autostart", "on", "--", "scrcpy", "--autostart", "on"},
-         {"--phone-ratio", "9:20", "--", "scrcpy", "--autostart", "on"}},  // the command's own arguments stay
+         {"--phone-ratio", "9:20", "--", "scrcpy", "--autostart", "on"}},            // the command's own arguments stay
         {{"--calibrate", "--show-points", "--autostart", "on"}, {"--show-points"}},  // calibrating is for now
     };
     for (const auto& c : cases) EXPECT_EQ(withoutAutostart(c.given), c.kept);
