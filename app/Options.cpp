@@ -80,6 +80,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             options.dumpProfile = true;
         } else if (a == "--show-points") {
             options.showPoints = true;
+        } else if (a == "--calibrate") {
+            options.calibrate = true;
         } else if (a == "--no-realtime") {
             options.realtime = false;
         } else if (!options.error.empty()) {
@@ -112,6 +114,7 @@ std::vector<std::string> withoutAutostart(const std::vector<std::string>& argume
             continue;
         }
         if (a.rfind("--autostart=", 0) == 0) continue;
+        if (a == "--calibrate") continue;  // calibrating is for now, not for every login
         kept.push_back(a);
         // An option's value is kept whatever it says.
         if ((a == "--mirror" || a == "--swipe" || a == "--phone-ratio" || a == "--profile") && i + 1 < arguments.size())
@@ -122,7 +125,7 @@ std::vector<std::string> withoutAutostart(const std::vector<std::string>& argume
 
 std::string usage() {
     return "Usage: zembrin [--mirror CLASS] [--swipe drag|scroll] [--phone-ratio W:H]\n"
-           "               [--profile NAME] [--show-points] [--no-realtime]\n"
+           "               [--profile NAME] [--show-points] [--calibrate] [--no-realtime]\n"
            "               [-- COMMAND [ARGUMENT...]]\n"
            "       zembrin --autostart on|off [OPTIONS] [-- COMMAND [ARGUMENT...]]\n"
            "       zembrin [--profile NAME] [--swipe drag|scroll] [--phone-ratio W:H] --dump-profile\n"
@@ -149,6 +152,9 @@ std::string usage() {
            "                      using it; the menu's \"选择配置\" chooses too\n"
            "  --show-points       mark where Zembrin touches the phone's picture (the\n"
            "                      menu's \"显示触点\" switches this on and off)\n"
+           "  --calibrate         drag the touch points where the phone shows its controls,\n"
+           "                      try them with the keys, and save them as a profile (the\n"
+           "                      menu's \"校准触点…\"); the mirroring window must be in front\n"
            "  --no-realtime       keep the key and gesture thread at ordinary priority.\n"
            "                      By default it asks for the lowest real-time priority\n"
            "                      (directly where allowed, else through rtkit), so that\n"

@@ -22,6 +22,8 @@ struct Options {
     bool dumpProfile = false;
     /// Show the touch points over the mirroring window from the start.
     bool showPoints = false;
+    /// Start calibrating the touch points on the mirroring window in front.
+    bool calibrate = false;
     /// Ask for real-time priority for the input thread (--no-realtime: do not).
     bool realtime = true;
     bool help = false;

@@ -31,6 +31,7 @@
 
 #include "Actions.h"
 #include "App.h"
+#include "Calibration.h"
 #include "Context.h"
 #include "KeyTap.h"
 #include "Mirror.h"
@@ -149,15 +150,18 @@ struct Logic {
         context = std::make_unique<Context>(*services);
         program = std::make_unique<ZembrinApp>();
 
-        // The pad keys are grabbed only while interception is on and the mirroring window is in front,
-        // on that window.
+        // The pad keys are grabbed only while interception is on (or the touch points are calibrated) and
+        // the mirroring window is in front, on that window; Enter and Escape too while calibrating.
         events.setClaimPolicy([this] {
-            const bool claim = Settings::shared().enabled.get() && MirrorState::shared().isFront.get();
+            const bool claim = (Settings::shared().enabled.get() || Calibration::shared().active()) &&
+                               MirrorState::shared().isFront.get();
             return claim ? windows.activeWindow() : Window(None);
         });
+        events.setCalibrationPolicy([] { return Calibration::shared().active(); });
         auto sync = [this] { loop.async([this] { events.syncGrabs(); }); };
         Settings::shared().subscribe(sync);
         MirrorState::shared().subscribe(sync);
+        Calibration::shared().subscribe(sync);
         // Another mirroring window in front, or a new one with a closed one's id: the grabs move to it.
         windows.addObserver(platform::WorkspaceNotification::frontChanged, sync);
         windows.addObserver(platform::WorkspaceNotification::programStarted, sync);
@@ -382,6 +386,8 @@ int main(int argc, char** argv) {
     input.call([&] {
         connection->startReading();
         logic->loop.async([&logic] { logic->program->appDelegate().applicationDidFinishLaunching(); });
+        // Once the delegate has looked for the mirroring window.
+        if (options.calibrate) logic->loop.async([] { zembrin::Calibration::shared().start(); });
     });
     const int code = QApplication::exec();
     tray.reset();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Calibration.h"
 #include "Context.h"
 #include "Mirror.h"
 #include "Settings.h"
@@ -157,9 +158,9 @@ void Actions::click(Point fraction) {
     });
 }
 
-void Actions::clickPlay() { click(Settings::shared().profile.playPoint); }
+void Actions::clickPlay() { click(Calibration::profile().playPoint); }
 
-void Actions::clickClean() { click(Settings::shared().profile.cleanPoint); }
+void Actions::clickClean() { click(Calibration::profile().cleanPoint); }
 
 // ----------------------------------------------------------------- swipe
 // scroll (built-in timing): 20 scroll events 15 ms apart (0 … 0.285 s), the
@@ -173,7 +174,7 @@ void Actions::clickClean() { click(Settings::shared().profile.cleanPoint); }
 void Actions::swipe(double direction) {
     const double now = os().loop.uptime();
     if (swiping) return;
-    const AppProfile& profile = Settings::shared().profile;
+    const AppProfile& profile = Calibration::profile();
     if (now - lastSwipe < profile.cooldown) return;
     auto mirror = target();
     if (!mirror) return;
@@ -276,7 +277,7 @@ void Actions::seek(double direction) {
     for (const auto& w : waiting_)
         if (w.gesture == Gesture::seek) return;
     auto run = std::make_shared<SeekRun>();
-    run->profile = Settings::shared().profile;
+    run->profile = Calibration::profile();
     run->direction = direction;
     if (!take(Gesture::seek, [this, run] { startSeek(run); })) return;
     ++seeks_;
@@ -341,7 +342,7 @@ void Actions::startHold() {
         holding = false;
         return free(0);
     }
-    press(Touch::at(mirror->picture, Settings::shared().profile.holdPoint));
+    press(Touch::at(mirror->picture, Calibration::profile().holdPoint));
 }
 
 void Actions::holdEnd() {

@@ -1,6 +1,7 @@
 #include "KeyTap.h"
 
 #include "Actions.h"
+#include "Calibration.h"
 #include "Context.h"
 #include "Mirror.h"
 #include "Settings.h"
@@ -17,6 +18,7 @@ void Remote::perform(PadKey key) {
     ConsoleModel& model = *ConsoleController::shared().model;
     Actions& actions = Actions::shared();
     const bool held = actions.holding;
+    if ((key == PadKey::up || key == PadKey::down) && !Calibration::shared().allowsSwipe()) return;
     switch (key) {
         case PadKey::up: actions.swipe(-1); break;
         case PadKey::down:
@@ -73,10 +75,13 @@ bool KeyTap::handle(const Input& input) {
     }
 
     const Settings& settings = Settings::shared();
-    if (!settings.enabled) return false;
+    // Calibrating pauses interception but for the pad keys, which try the gestures at the draft's points.
+    const bool calibrating = Calibration::shared().active();
+    if (!settings.enabled && !calibrating) return false;
     if (!MirrorState::shared().isFront) return false;
 
     if (input.kind == Input::Kind::buttonDown || input.kind == Input::Kind::buttonUp) {
+        if (calibrating) return false;
         if (input.button != settings.mouseNextButton && input.button != settings.mousePrevButton) return false;
         if (input.kind == Input::Kind::buttonDown)
             Remote::perform(input.button == settings.mouseNextButton ? PadKey::down : PadKey::up);
@@ -101,6 +106,23 @@ bool KeyTap::handle(const Input& input) {
         case Key::space:
             if (press) Remote::perform(PadKey::play);
             return true;
+        case Key::enter:
+        case Key::escape: {
+            if (!calibrating) return false;
+            if (!press) return true;
+            // Saving asks for a name and cancelling hides the overlay: never inside the callback.
+            const bool save = input.key == Key::enter;
+            std::weak_ptr<Calibration> self = Context::current().weak<Calibration>();
+            os().loop.async([self, save] {
+                auto calibration = self.lock();
+                if (!calibration) return;
+                if (save)
+                    calibration->askName();
+                else
+                    calibration->cancel();
+            });
+            return true;
+        }
         default: return false;
     }
 }

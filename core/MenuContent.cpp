@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "App.h"
+#include "Calibration.h"
 #include "Context.h"
 #include "Onboarding.h"
 #include "Profiles.h"
@@ -89,6 +90,7 @@ std::vector<MenuItem> build() {
     points.isOn = [] { return TouchPoints::shared().shown.get(); };
     points.setOn = [](bool on) { TouchPoints::shared().show(on); };
     items.push_back(std::move(points));
+    items.push_back(button("校准触点…", [] { Calibration::shared().start(); }));
     items.push_back(separator());
 
     items.push_back(button("打开手机镜像", Permissions::openMirroring));

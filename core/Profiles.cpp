@@ -344,6 +344,22 @@ std::string format(const AppProfile& profile) {
     return text;
 }
 
+std::string format(const AppProfile& profile, const AppProfile& base, std::string_view origin) {
+    std::string text = "# ";
+    for (char c : origin) text += c == '\n' || c == '\r' ? ' ' : c;  // one comment line, whatever it says
+    text += "\n";
+    for (const auto& field : fields) {
+        const std::string value = written(field, profile);
+        if (value == written(field, base)) continue;
+        text += "\n# ";
+        text += field.comment;
+        text += "\n";
+        text += field.key;
+        text += " = " + value + "\n";
+    }
+    return text;
+}
+
 Loaded load(platform::ProfileFiles& files, const std::string& name) {
     Loaded loaded;
     const std::string path = files.pathOf(name);

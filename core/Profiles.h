@@ -42,6 +42,9 @@ struct Parsed {
 Parsed parse(std::string_view text, const AppProfile& base);
 /// The profile in the file format, every field with a comment; parse(format(p), anything) gives p back.
 std::string format(const AppProfile& profile);
+/// Only the fields that differ from base, each with its comment, under a first comment line saying where
+/// the file came from; parse(format(p, base, origin), base) gives p back.
+std::string format(const AppProfile& profile, const AppProfile& base, std::string_view origin);
 /// Whether a profile can have this name: letters (any script), digits, '-', '_' and '.', at most 64 bytes,
 /// neither starting with '.' or '-'. A name is never a path.
 bool isName(std::string_view name);

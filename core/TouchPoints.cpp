@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Calibration.h"
 #include "Context.h"
 #include "Mirror.h"
 
@@ -107,7 +108,8 @@ void TouchPoints::hide() {
 }
 
 void TouchPoints::reposition() {
-    if (!shown || !MirrorState::shared().isFront) return hide();
+    const bool wanted = shown || Calibration::shared().active();
+    if (!wanted || !MirrorState::shared().isFront) return hide();
     auto mirror = Mirror::locate();
     if (!mirror) return hide();
     const platform::Rect phone = Mirror::picture(*mirror);

@@ -71,7 +71,8 @@ Marks marks(const AppProfile& profile, const Rect& picture);
 
 /// Owns the overlay that marks the touch points over the phone's picture. It
 /// follows with the console's timer, hides when the mirroring window is not in
-/// front, and is redrawn from the settings' profile by its view.
+/// front, and is redrawn by its view from the profile the gestures use (the
+/// calibration's draft while the user calibrates, when it shows too).
 class TouchPoints : public ObservableObject {
 public:
     static TouchPoints& shared();

@@ -63,8 +63,9 @@ struct Rect {
 
 // ------------------------------------------------------------------- input
 
-/// The keys Zembrin tells apart; every other key is `other`.
-enum class Key : uint8_t { other, left, right, up, down, space, f, m };
+/// The keys Zembrin tells apart; every other key is `other`. Enter and Escape are claimed only while
+/// the touch points are being calibrated.
+enum class Key : uint8_t { other, left, right, up, down, space, f, m, enter, escape };
 
 /// The modifiers held with a key or button, as bits (locks such as Caps Lock and NumLock are not among them).
 namespace modifier {
@@ -376,6 +377,13 @@ public:
     virtual std::optional<FileStamp> stamp(const std::string& name) = 0;
     /// Reads the file, never more than limit + 1 bytes.
     virtual FileRead read(const std::string& name, std::size_t limit) = 0;
+    /// Writes the whole file at once (a reader sees the old text or the new, never a part); the
+    /// system's reason when it could not. A backend that cannot write says so.
+    virtual std::optional<std::string> write(const std::string& name, const std::string& bytes) {
+        (void)name;
+        (void)bytes;
+        return std::string("profiles cannot be written here");
+    }
 };
 
 // -------------------------------------------------------------- the bundle

@@ -159,4 +159,49 @@ std::vector<TouchMarkLook> touchPointsLook(const AppProfile& profile, const plat
     return marks;
 }
 
+std::vector<HandleLook> handlesLook(const AppProfile& profile, const platform::Rect& picture, double pixelsPerPoint,
+                                    Handle current) {
+    const double scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;
+    auto pixel = [scale](Point p) {
+        return Point{(std::round(p.x * scale) + 0.5) / scale, (std::round(p.y * scale) + 0.5) / scale};
+    };
+    const Touch::Marks marks = Touch::marks(profile, picture);
+    std::vector<HandleLook> handles;
+    for (Handle handle : allHandles) {
+        // A scroll swipe has no path to place.
+        if ((handle == Handle::swipeStart || handle == Handle::swipeEnd) && profile.swipeStyle != SwipeStyle::drag)
+            continue;
+        handles.push_back({handle, pixel(Calibrate::where(marks, handle)), Calibrate::label(handle),
+                           Calibrate::broken(profile, handle), handle == current});
+    }
+    return handles;
+}
+
+std::optional<Handle> handleAt(const std::vector<HandleLook>& handles, Point p) {
+    std::optional<Handle> nearest;
+    double best = handleReach;
+    // The last drawn lies on top: of two equally near, it wins.
+    for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+        const double d = std::hypot(it->at.x - p.x, it->at.y - p.y);
+        if (d < best) best = d, nearest = it->handle;
+    }
+    return nearest;
+}
+
+CalibrationBarLook calibrationBarLook(const platform::Rect& picture, Handle current) {
+    CalibrationBarLook look;
+    // At the top, over the phone's status bar, where an app puts no control a user needs while calibrating.
+    const double buttonWidth = 64, buttonHeight = 28, gap = 6, padding = 6;
+    const double width = 3 * buttonWidth + 2 * gap + 2 * padding, height = buttonHeight + 2 * padding;
+    const double left = std::round(picture.midX() - width / 2),
+                 top = std::round(picture.minY() + 0.01 * picture.height());
+    look.bar = {{left, top}, {width, height}};
+    for (std::size_t i = 0; i < look.buttonRects.size(); ++i)
+        look.buttonRects[i] = {{left + padding + static_cast<double>(i) * (buttonWidth + gap), top + padding},
+                               {buttonWidth, buttonHeight}};
+    look.hint = std::string("拖动触点；按键或「试一下」试") + Calibrate::label(current);
+    look.note = {{picture.minX() + 8, top + height + 6}, {std::max(0.0, picture.width() - 16), 40}};
+    return look;
+}
+
 }  // namespace zembrin::ui

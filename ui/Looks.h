@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Calibration.h"
 #include "Console.h"
 #include "Settings.h"
 #include "platform/Platform.h"
@@ -154,5 +156,37 @@ struct TouchMarkLook {
 /// the wheel turns).
 std::vector<TouchMarkLook> touchPointsLook(const AppProfile& profile, const platform::Rect& picture,
                                            double pixelsPerPoint = 1);
+
+// ---------------------------------------------------------- calibration
+
+struct HandleLook {
+    Handle handle = Handle::play;
+    platform::Point at;  // the centre of the pixel its touch lands on
+    std::string label;
+    bool broken = false;   // the fling rules refuse it: drawn red
+    bool current = false;  // dragged last: what "试一下" tries
+    friend bool operator==(const HandleLook&, const HandleLook&) = default;
+};
+/// How far from its centre a handle can be taken, in points.
+inline constexpr double handleReach = 14;
+
+/// The handles over the picture, placed by the same marks the gestures use (see touchPointsLook).
+std::vector<HandleLook> handlesLook(const AppProfile& profile, const platform::Rect& picture, double pixelsPerPoint,
+                                    Handle current);
+/// The handle a press at p takes: the nearest within reach, else nothing.
+std::optional<Handle> handleAt(const std::vector<HandleLook>& handles, platform::Point p);
+
+/// The bar of buttons at the top of the picture, and the line under it that says what went wrong.
+struct CalibrationBarLook {
+    enum class Button { tryOut, save, cancel };
+    static constexpr std::array<Button, 3> buttons{Button::tryOut, Button::save, Button::cancel};
+    platform::Rect bar;
+    std::array<platform::Rect, 3> buttonRects;
+    std::array<std::string, 3> labels{"试一下", "保存", "取消"};
+    std::string hint;     // what the bar says when nothing went wrong
+    platform::Rect note;  // where the message goes, under the bar
+    friend bool operator==(const CalibrationBarLook&, const CalibrationBarLook&) = default;
+};
+CalibrationBarLook calibrationBarLook(const platform::Rect& picture, Handle current);
 
 }  // namespace zembrin::ui

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace qtplatform {
@@ -72,6 +73,41 @@ platform::FileRead ProfileFolder::read(const std::string& name, std::size_t limi
     }
     ::close(fd);
     return result;
+}
+
+std::optional<std::string> ProfileFolder::write(const std::string& name, const std::string& bytes) {
+    if (!QDir().mkpath(folder_)) return "cannot make the folder " + folder_.toStdString();
+    // A hidden file beside the real one, renamed over it once whole: a reader (our own poll, an
+    // editor) never sees half a profile, and a full disk leaves the old file as it was.
+    const std::string path = pathOf(name);
+    std::string temporary = (folder_ + "/." + QString::fromStdString(name) + extension).toStdString() + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno));
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return std::optional<std::string>(std::strerror(error));
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(errno);
+        done += static_cast<std::size_t>(n);
+    }
+    // mkstemp makes the file for its owner only; a profile is as readable as any other setting.
+    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return std::string(std::strerror(error));
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return std::string(std::strerror(error));
+    }
+    return std::nullopt;
 }
 
 }  // namespace qtplatform

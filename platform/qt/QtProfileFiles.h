@@ -1,5 +1,6 @@
 // The user's profile files: $XDG_CONFIG_HOME/zembrin/profiles/NAME.conf, one
-// per profile. Only read, never written, moved or deleted.
+// per profile. Read, and written only whole (a new file renamed over the old
+// one); never moved or deleted otherwise.
 #pragma once
 
 #include <QString>
@@ -21,6 +22,7 @@ public:
     std::vector<std::string> names() override;
     std::optional<platform::FileStamp> stamp(const std::string& name) override;
     platform::FileRead read(const std::string& name, std::size_t limit) override;
+    std::optional<std::string> write(const std::string& name, const std::string& bytes) override;
 
 private:
     QString folder_;

@@ -476,6 +476,12 @@ void SimDesktop::writeProfileFile(const std::string& name, std::string bytes) {
     file.version = ++profileVersions_;
 }
 
+std::optional<std::string> SimDesktop::write(const std::string& name, const std::string& bytes) {
+    if (!profileWriteFailure_.empty()) return profileWriteFailure_;
+    writeProfileFile(name, bytes);
+    return std::nullopt;
+}
+
 std::vector<std::string> SimDesktop::names() {
     std::vector<std::string> names;
     for (const auto& entry : profileFiles_) names.push_back(entry.first);

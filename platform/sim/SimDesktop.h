@@ -199,6 +199,8 @@ public:
     void removeProfileFile(const std::string& name) { profileFiles_.erase(name); }
     /// The file is there but cannot be read (a permission or a device error).
     void makeProfileFileUnreadable(const std::string& name) { profileFiles_[name].unreadable = true; }
+    /// Makes the program's writes fail with this reason (empty: they succeed again).
+    void failProfileWrites(std::string reason) { profileWriteFailure_ = std::move(reason); }
     /// How often the program read a profile file.
     int profileReads() const { return profileReads_; }
 
@@ -265,6 +267,7 @@ public:
     void terminateApplication() override { ++terminations_; }
 
     std::string pathOf(const std::string& name) override { return profileFolder + name + ".conf"; }
+    std::optional<std::string> write(const std::string& name, const std::string& bytes) override;
     std::vector<std::string> names() override;
     std::optional<platform::FileStamp> stamp(const std::string& name) override;
     platform::FileRead read(const std::string& name, std::size_t limit) override;
@@ -350,6 +353,7 @@ private:
     std::map<std::string, ProfileFile> profileFiles_;
     int64_t profileVersions_ = 0;
     int profileReads_ = 0;
+    std::string profileWriteFailure_;
 };
 
 }  // namespace sim

@@ -39,6 +39,9 @@ std::optional<platform::Key> keyOf(unsigned long keysym) {
         case XK_F: return Key::f;
         case XK_m:
         case XK_M: return Key::m;
+        case XK_Return:
+        case XK_KP_Enter: return Key::enter;
+        case XK_Escape: return Key::escape;
         default: return std::nullopt;
     }
 }

@@ -28,7 +28,7 @@ using ModifierRows = std::array<std::vector<unsigned long>, 8>;
 /// Finds Alt, Super, NumLock and ScrollLock in the server's modifier mapping.
 ModifierMasks modifierMasks(const ModifierRows& rows);
 
-/// The logic's key for a keysym (arrows, space, F, M), if it is one of them.
+/// The logic's key for a keysym (arrows, space, F, M, Enter, Escape), if it is one of them.
 std::optional<platform::Key> keyOf(unsigned long keysym);
 
 /// The logic's modifier bits for an X modifier state: Shift, Control, Alt and Super; locks are left out.
@@ -49,6 +49,8 @@ unsigned wheelButtonFor(int32_t pixelDelta);
 inline constexpr unsigned long claimedKeysyms[] = {0xff51 /*Left*/, 0xff53 /*Right*/, 0xff52 /*Up*/,
                                                    0xff54 /*Down*/, 0x0020 /*space*/, 0x0066 /*f*/};
 inline constexpr unsigned long hotkeyKeysym = 0x006d;  // m
+/// The keysyms claimed besides those while the touch points are calibrated: Enter saves, Escape cancels.
+inline constexpr unsigned long calibrationKeysyms[] = {0xff0d /*Return*/, 0xff8d /*KP_Enter*/, 0xff1b /*Escape*/};
 /// The claimed side buttons.
 inline constexpr unsigned claimedButtons[] = {8, 9};
 

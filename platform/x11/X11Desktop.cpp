@@ -3,10 +3,12 @@
 #include <xcb/xcb.h>
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status …) clash with Qt's names.
@@ -188,6 +190,25 @@ std::optional<QColor> trayForeground() {
 void watchTray(QObject* owner, std::function<void()> changed) {
     if (!display() || !owner) return;
     qApp->installNativeEventFilter(new TrayWatch(owner, std::move(changed)));
+}
+
+void takeInputIn(QWidget* window, const QRegion& region) {
+    Display* dpy = display();
+    if (!dpy || !window || !window->internalWinId()) return;
+    int event = 0, error = 0;
+    if (!XShapeQueryExtension(dpy, &event, &error)) return;
+    const double scale = window->devicePixelRatioF();
+    std::vector<XRectangle> rects;
+    for (const QRect& r : region) {
+        const int x = static_cast<int>(std::floor(r.x() * scale)), y = static_cast<int>(std::floor(r.y() * scale));
+        const int right = static_cast<int>(std::ceil((r.x() + r.width()) * scale));
+        const int bottom = static_cast<int>(std::ceil((r.y() + r.height()) * scale));
+        rects.push_back({static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(right - x),
+                         static_cast<unsigned short>(bottom - y)});
+    }
+    XShapeCombineRectangles(dpy, static_cast<Window>(window->internalWinId()), ShapeInput, 0, 0, rects.data(),
+                            static_cast<int>(rects.size()), ShapeSet, Unsorted);
+    XFlush(dpy);
 }
 
 void passInput(QWidget* window) {

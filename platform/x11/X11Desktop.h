@@ -7,6 +7,7 @@
 #include <optional>
 
 class QObject;
+class QRegion;
 class QWidget;
 
 namespace x11::Desktop {
@@ -17,6 +18,9 @@ bool active();
 bool compositing();
 /// Makes the window let every pointer event through to whatever lies under it (an empty input shape).
 void passInput(QWidget* window);
+/// Makes the window take pointer events in region (its own coordinates, in points) only, and let every
+/// other one through.
+void takeInputIn(QWidget* window, const QRegion& region);
 /// Asks the compositor to blur what lies behind the window (honoured by KWin; ignored elsewhere).
 void requestBlurBehind(QWidget* window);
 /// Keeps an override-redirect window above every window raised after it, while it is shown.

@@ -27,6 +27,9 @@ const char* nameOfKeysym(unsigned long sym) {
         case 0xff54: return "↓ (Down)";
         case 0x0020: return "space";
         case 0x0066: return "F";
+        case 0xff0d: return "Enter";
+        case 0xff8d: return "Enter (keypad)";
+        case 0xff1b: return "Esc";
         default: return "a key";
     }
 }
@@ -61,8 +64,15 @@ std::vector<unsigned> Events::grabbedKeys() const {
     std::vector<unsigned> keys{masks_.alt};
     keys.insert(keys.end(), lockCombos_.begin(), lockCombos_.end());
     for (unsigned long sym : claimedKeysyms) keys.push_back(XKeysymToKeycode(display_, sym));
+    for (unsigned long sym : calibrationKeysyms) keys.push_back(XKeysymToKeycode(display_, sym));
     keys.push_back(XKeysymToKeycode(display_, hotkeyKeysym));
     return keys;
+}
+
+std::vector<unsigned long> Events::padKeysyms() const {
+    std::vector<unsigned long> syms(std::begin(claimedKeysyms), std::end(claimedKeysyms));
+    if (calibrationGrabbed_) syms.insert(syms.end(), std::begin(calibrationKeysyms), std::end(calibrationKeysyms));
+    return syms;
 }
 
 void Events::loadModifierMasks() {
@@ -121,11 +131,19 @@ bool Events::tapIsEnabled(platform::TapPort) { return enabled_; }
 
 void Events::syncGrabs() {
     const Window want = enabled_ && policy_ ? policy_() : None;
-    if (want == padWindow_ && (want != None) == padGrabbed_) return;
-    const bool was = padGrabbed_;
+    const bool calibration = want != None && calibrationPolicy_ && calibrationPolicy_();
+    if (want == padWindow_ && (want != None) == padGrabbed_ && calibration == calibrationGrabbed_) return;
+    const bool was = padGrabbed_, wasCalibration = calibrationGrabbed_;
     if (padGrabbed_) grabPad(false);
     padWindow_ = want;
-    if (want != None) grabPad(true, !was);
+    calibrationGrabbed_ = calibration;
+    if (want == None) return;
+    if (was && calibration && !wasCalibration) {  // Enter or Escape already down is held, not pressed
+        std::vector<KeyCode> codes;
+        for (unsigned long sym : calibrationKeysyms) codes.push_back(XKeysymToKeycode(display_, sym));
+        followKeysAlreadyDown(codes);
+    }
+    grabPad(true, !was);
 }
 
 void Events::padWindowGone() {
@@ -176,14 +194,15 @@ void Events::grabPad(bool grab, bool newly) {
     // the frame, the window sees only Ancestor and Pointer details, as when a shortcut on the root ends.
     if (grab) keysWindow_ = padWindow_ != None ? topLevelOf(padWindow_) : root;
     const Window keys = keysWindow_ != None ? keysWindow_ : root;
+    const std::vector<unsigned long> syms = padKeysyms();
     if (grab && newly) {
         std::vector<KeyCode> codes;
-        for (unsigned long sym : claimedKeysyms) codes.push_back(XKeysymToKeycode(display_, sym));
+        for (unsigned long sym : syms) codes.push_back(XKeysymToKeycode(display_, sym));
         followKeysAlreadyDown(codes);
     }
     const bool windowThere = grabChecked([&] {
         if (grab && keys != root) XSelectInput(display_, keys, StructureNotifyMask);  // to hear of its end
-        for (unsigned long sym : claimedKeysyms) {
+        for (unsigned long sym : syms) {
             const KeyCode code = XKeysymToKeycode(display_, sym);
             if (!code) continue;
             // Unmodified only: with a real modifier held the key passes untouched.

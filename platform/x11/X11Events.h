@@ -45,6 +45,8 @@ public:
     /// Names the window whose pad keys are claimed now, or None (interception off, target not in front).
     /// The keys are grabbed on that window's top-level, so they are taken only while it has the focus.
     void setClaimPolicy(std::function<Window()> policy) { policy_ = std::move(policy); }
+    /// Whether Enter and Escape are claimed too on that window (while the touch points are calibrated).
+    void setCalibrationPolicy(std::function<bool()> policy) { calibrationPolicy_ = std::move(policy); }
     /// Installs or removes the pad grabs to follow the policy; cheap when nothing changes.
     void syncGrabs();
     /// Whether the pad keys and side buttons are grabbed right now.
@@ -105,6 +107,8 @@ private:
     void onMappingChanged();
     /// What the key grabs are made of: the claimed keys' and the hotkey's codes, and the modifier bits.
     std::vector<unsigned> grabbedKeys() const;
+    /// The keysyms the pad grabs are made of now.
+    std::vector<unsigned long> padKeysyms() const;
     void moveTo(platform::Point global);
 
     Connection& connection_;
@@ -124,6 +128,8 @@ private:
     bool enabled_ = false;
     bool ended_ = false;  // releaseGrabs was called
     bool hotkeyGrabbed_ = false;
+    std::function<bool()> calibrationPolicy_;
+    bool calibrationGrabbed_ = false;  // the pad grabs include Enter and Escape
     bool padGrabbed_ = false;
     Window padWindow_ = None;   // the window whose keys are claimed
     Window keysWindow_ = None;  // where the pad's key grabs are: padWindow_'s top-level (grabPad)

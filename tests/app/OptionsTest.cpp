@@ -17,6 +17,7 @@ struct Case {
     std::optional<std::string> profile = std::nullopt;
     bool dumpProfile = false;
     bool showPoints = false;
+    bool calibrate = false;
     bool realtime = true;
 };
 
@@ -40,6 +41,7 @@ TEST_P(OptionsTest, Parses) {
     EXPECT_EQ(o.profile, c.profile);
     EXPECT_EQ(o.dumpProfile, c.dumpProfile);
     EXPECT_EQ(o.showPoints, c.showPoints);
+    EXPECT_EQ(o.calibrate, c.calibrate);
     EXPECT_EQ(o.realtime, c.realtime);
 }
 
@@ -77,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
              .profile = "builtin",
              .dumpProfile = true},
         Case{.name = "show_points", .arguments = {"--show-points"}, .showPoints = true},
+        Case{.name = "calibrate", .arguments = {"--calibrate"}, .calibrate = true},
         Case{.name = "no_realtime", .arguments = {"--no-realtime"}, .realtime = false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -95,7 +98,8 @@ TEST(Autostart, OnOrOffAndTheOptionsAnEntryPassesOn) {
         {{"--autostart=on", "--swipe", "scroll"}, {"--swipe", "scroll"}},
         {{"--mirror", "--autostart", "--autostart=on"}, {"--mirror", "--autostart"}},  // a class, whatever it says
         {{"--phone-ratio", "9:20", "--autostart", "on", "--", "scrcpy", "--autostart", "on"},
-         {"--phone-ratio", "9:20", "--", "scrcpy", "--autostart", "on"}},  // the command's own arguments stay
+         {"--phone-ratio", "9:20", "--", "scrcpy", "--autostart", "on"}},            // the command's own arguments stay
+        {{"--calibrate", "--show-points", "--autostart", "on"}, {"--show-points"}},  // calibrating is for now
     };
     for (const auto& c : cases) EXPECT_EQ(withoutAutostart(c.given), c.kept);
 }

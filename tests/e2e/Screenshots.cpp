@@ -4,6 +4,7 @@
 //   arrow is held (the phone plays at 2×, the console shows the held key);
 // - touch-points.png: the phone's picture with Zembrin's touch points over it,
 //   and touch-points-2x.png the same on a desktop at twice the scale;
+// - calibrate.png: calibrating, with the play handle dragged to another spot;
 // - tray-menu.png and tray-menu-profiles.png: the menu, opened from the icon in a tray of the
 //   XEmbed kind, with each of its submenus open; and
 //   tooltip.png: the console with the pointer resting on its switch, each also at 2×.
@@ -123,6 +124,24 @@ int main(int argc, char** argv) {
     ok &= take(input, dir + "/touch-points.png", {"--show-points"}, {"showConsole=false"}, [&](Window window, pid_t) {
         sleepFor(1.5);                           // the overlay shows with the first follow tick
         return grab(d, contentArea(d, window));  // the phone's picture, as the user sees it
+    });
+    ok &= take(input, dir + "/calibrate.png", {"--calibrate"}, {"showConsole=false"}, [&](Window window, pid_t) {
+        sleepFor(1.0);
+        const QRect picture = contentArea(d, window);
+        // The play handle, taken a little off its centre and dragged up and to the left.
+        const QPoint from(picture.x() + picture.width() / 2 + 5, picture.y() + picture.height() * 45 / 100 + 4);
+        const QPoint to(picture.x() + picture.width() * 3 / 10 + 5, picture.y() + picture.height() * 35 / 100 + 4);
+        input.moveTo(from.x(), from.y());
+        sleepFor(0.1);
+        input.button(1, true);
+        for (int i = 1; i <= 10; ++i) {
+            input.moveTo(from.x() + (to.x() - from.x()) * i / 10, from.y() + (to.y() - from.y()) * i / 10);
+            sleepFor(0.03);
+        }
+        input.button(1, false);
+        input.moveTo(5, 5);
+        sleepFor(0.5);
+        return grab(d, picture);
     });
     // The marks are drawn in points: at 2× they sit on the same pixels, twice as large.
     e2e::setDesktopScale(2);

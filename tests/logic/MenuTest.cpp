@@ -39,6 +39,7 @@ TEST_F(MenuTest, ItemsInOrderWithAndWithoutThePermission) {
         {Kind::text, "当前 App：红果短剧"},
         {Kind::picker, "选择配置"},
         {Kind::toggle, "显示触点"},
+        {Kind::button, "校准触点…"},
         {Kind::separator, ""},
         {Kind::button, "打开手机镜像"},
         {Kind::button, "首次使用引导…"},

@@ -319,6 +319,40 @@ TEST(TouchPointsLook, scrollSwipesShowWhereTheWheelTurnsAndSecondsFollowTheProfi
     EXPECT_EQ(marks[6].at, (platform::Point{200.5, 440.5}));
 }
 
+TEST(CalibrationLook, handlesSitOnTheirMarksPixelsAndAPressTakesTheNearestInReach) {
+    AppProfile profile = AppProfile::builtIn();
+    profile.swipeTravel = 0.5;  // too short: the end is to blame
+    const platform::Rect picture{{0.5, 0}, {360, 800}};
+    const auto handles = handlesLook(profile, picture, 2, Handle::hold);
+    ASSERT_EQ(handles.size(), std::size(allHandles));
+    const auto marks = touchPointsLook(profile, picture, 2);
+    EXPECT_EQ(handles[0].at, marks[0].at) << "play, on the pixel its mark and its touch share";
+    EXPECT_EQ(handles[1].at, marks[1].at);
+    for (const auto& h : handles) {
+        EXPECT_EQ(h.broken, h.handle == Handle::swipeEnd) << h.label;
+        EXPECT_EQ(h.current, h.handle == Handle::hold) << h.label;
+        EXPECT_FALSE(h.label.empty());
+    }
+    const platform::Point play = handles[0].at;
+    EXPECT_EQ(handleAt(handles, {play.x + 9, play.y - 9}), Handle::play);
+    EXPECT_EQ(handleAt(handles, {play.x + handleReach, play.y}), std::nullopt);
+    // The bar's left end and its line lie on one line: the nearer wins.
+    const platform::Point left = handles[4].at;
+    EXPECT_EQ(handleAt(handles, {left.x + 3, left.y}), Handle::barLeft);
+
+    profile.swipeStyle = SwipeStyle::scroll;  // no path, no swipe handles
+    EXPECT_EQ(handlesLook(profile, picture, 1, Handle::play).size(), std::size(allHandles) - 2);
+
+    // The bar lies on the picture, its buttons inside it in order, and says what "试一下" tries.
+    const auto bar = calibrationBarLook(picture, Handle::hold);
+    EXPECT_GE(bar.bar.minX(), picture.minX());
+    EXPECT_LE(bar.bar.maxX(), picture.maxX());
+    for (std::size_t i = 1; i < bar.buttonRects.size(); ++i)
+        EXPECT_GT(bar.buttonRects[i].minX(), bar.buttonRects[i - 1].maxX());
+    EXPECT_EQ(bar.labels, (std::array<std::string, 3>{"试一下", "保存", "取消"}));
+    EXPECT_NE(bar.hint.find("长按倍速"), std::string::npos);
+}
+
 // Text needs a contrast of at least 3 : 1 to read; the pad's side hints had 1.9–2.3.
 double luminance(const QColor& c) {
     auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };

@@ -147,7 +147,7 @@ TEST_F(WiringTest, touchOverlayLiesOverThePictureTakesNoInputAndRedrawsWithThePr
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->geometry(), QRect(screen.left() + 120, screen.top() + 50, 300, 600));
-    EXPECT_TRUE(overlay->windowFlags() & Qt::WindowTransparentForInput);
+    // Its input shape, empty but while calibrating, is set on X11 (tests/e2e: a click on a mark reaches the window).
     EXPECT_TRUE(overlay->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(overlay->focusPolicy(), Qt::NoFocus);

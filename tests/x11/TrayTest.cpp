@@ -69,7 +69,7 @@ TEST_F(TrayTest, MenuItemsBecomeActionsBoundToTheSwitches) {
         labels.join("|").toStdString(),
         ::testing::StrEq(
             "启用快捷键    Ctrl+Alt+M|显示控制台|控制台位置|控制台里显示 ⌘ 系统快捷键|—|当前 App：红果短剧|选择配置|"
-            "显示触点|—|打开手机镜像|首次使用引导…|—|退出Zembrin"));
+            "显示触点|校准触点…|—|打开手机镜像|首次使用引导…|—|退出Zembrin"));
     EXPECT_FALSE(find(menu, "当前 App：红果短剧")->isEnabled());
     EXPECT_EQ(find(menu, "退出Zembrin")->shortcut(), QKeySequence("Ctrl+Q"));
 
