@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -382,6 +383,16 @@ int main(int argc, char** argv) {
     ui::Tray::Source traySource;
     input.call([&] { traySource = ui::Tray::sourceOf(); });
     auto tray = std::make_unique<ui::Tray>(traySource);
+    // What calibration has to tell (no mirroring window in front, a failed save) also reaches a user
+    // who started Zembrin from a launcher and sees no terminal.
+    input.call([&, shown = QPointer<ui::Tray>(tray.get())] {
+        zembrin::Calibration::shared().report = [shown](const std::string& message) {
+            std::fprintf(stderr, "%s\n", message.c_str());
+            ui::onGui([shown, message] {
+                if (shown) shown->notify(message);
+            });
+        };
+    });
 
     input.call([&] {
         connection->startReading();

@@ -106,6 +106,10 @@ void Tray::repaintIcon() {
     icon_.setIcon(GlyphPainter::icon(text, rim));
 }
 
+void Tray::notify(const std::string& message) {
+    if (available()) icon_.showMessage(QStringLiteral("Zembrin"), QString::fromStdString(message));
+}
+
 void Tray::refresh() {
     built_.clear();
     rebuild();

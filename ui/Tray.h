@@ -55,6 +55,9 @@ public:
     /// Rebuilds the menu from the latest content.
     void rebuild();
 
+    /// Shows a one-line message by the icon, where a tray host shows one.
+    void notify(const std::string& message);
+
     /// The program's glyph in one colour at the usual tray sizes.
     static QIcon glyphIcon(const QColor& color);
 

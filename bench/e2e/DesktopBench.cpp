@@ -398,7 +398,8 @@ int main(int argc, char** argv) {
     const pid_t xbindkeys =
         testx::spawn({"xbindkeys", "-n", "-f", peerDirectory + "/xbindkeysrc"}, {}, peerDirectory + "/output.txt");
     bool peerReady = false;
-    for (int i = 0; i < 500 && !peerReady; ++i) {
+    // xbindkeys starts its Scheme interpreter first: on a busy machine that takes seconds.
+    for (int i = 0; i < 2000 && !peerReady; ++i) {
         peerReady = input.keyGrabbedByOthers("Next") && input.keyGrabbedByOthers("Prior");
         if (!peerReady) sleepFor(0.01);
     }
