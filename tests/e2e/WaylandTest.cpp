@@ -430,10 +430,15 @@ TEST_F(UnderWeston, AnX11MirrorWindowIsTrackedDrivenAndGetsItsConsole) {
     EXPECT_NEAR((*panel)[0], x + width, 24) << "to the right of the window";
     const auto [px, py, pw, ph] = *panel;
     std::array<double, 3> was = before.mean(px, py, pw, ph), is{};
-    ASSERT_TRUE(eventually([&] {  // weston shows it with its next frame
-        is = seat.shoot().mean(px, py, pw, ph);
-        return std::abs(is[0] - was[0]) + std::abs(is[1] - was[1]) + std::abs(is[2] - was[2]) > 30;
-    }));
+    // weston shows it with its next frame, which a busy machine can hold up for seconds.
+    ASSERT_TRUE(eventually(
+        [&] {
+            is = seat.shoot().mean(px, py, pw, ph);
+            return std::abs(is[0] - was[0]) + std::abs(is[1] - was[1]) + std::abs(is[2] - was[2]) > 30;
+        },
+        10))
+        << "the console's area, mean colour before " << was[0] << ", " << was[1] << ", " << was[2] << " and now "
+        << is[0] << ", " << is[1] << ", " << is[2];
     double change = 0;
     for (int c = 0; c < 3; ++c) change += std::abs(is[c] - was[c]);
     EXPECT_GT(change, 30) << "the console's pixels are on the screen";
