@@ -323,11 +323,12 @@ std::unique_ptr<e2e::Zembrin> startZembrin(e2e::Input& input, const std::vector<
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, hidden = false, realtime = true;
+    bool quick = false, hidden = false, realtime = true, latencyOnly = false;
     std::string traceDirectory;
     const char* usage =
-        "usage: desktop_bench [--quick] [--hidden] [--no-realtime] [--trace DIR]\n"
+        "usage: desktop_bench [--quick] [--latency] [--hidden] [--no-realtime] [--trace DIR]\n"
         "  --quick        fewer samples, 10 s CPU and floor windows (about 3.5 minutes instead of 6)\n"
+        "  --latency      key presses only, twice as many, after a 10 s floor (about 2.5 minutes): for A/B pairs\n"
         "  --hidden       the console switched off\n"
         "  --no-realtime  Zembrin's input thread at ordinary priority\n"
         "  --trace DIR    Zembrin's timeline (ZEMBRIN_TRACE) and what the window received, per swipe style,\n"
@@ -336,6 +337,8 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--quick") {
             quick = true;
+        } else if (a == "--latency") {
+            latencyOnly = true;
         } else if (a == "--hidden") {
             hidden = true;
         } else if (a == "--no-realtime") {
@@ -353,8 +356,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const int presses = 60, swipeCount = quick ? 20 : 30, holds = quick ? 10 : 20;
-    const double cpuWindow = quick ? 10 : 60, floorWindow = quick ? 10 : 30;
+    const int presses = latencyOnly ? 120 : 60, swipeCount = quick ? 20 : 30, holds = quick ? 10 : 20;
+    const double cpuWindow = quick ? 10 : 60, floorWindow = quick || latencyOnly ? 10 : 30;
     auto traceFile = [&](const char* name) {
         if (traceDirectory.empty()) return std::string();
         std::filesystem::create_directories(traceDirectory);
@@ -446,6 +449,22 @@ int main(int argc, char** argv) {
     row(label, busy);
     std::printf("  the injection and recording alone (an unclaimed key to the window): median %.3f ms, p99 %.3f ms\n\n",
                 b.median * 1e3, b.p99 * 1e3);
+    const double perWake05 = double(floor.over05) / double(std::max(1L, floor.wakes)),
+                 perWake1 = double(floor.over1) / double(std::max(1L, floor.wakes));
+    auto printFloor = [&] {
+        std::printf(
+            "the machine alone, before the run: a thread per processor (%s) sleeping to every millisecond for "
+            "%.0f s woke over 0.5 ms late %ld times in %ld (%.3f %%), over 1 ms %ld times (%.3f %%), at worst "
+            "%.3f ms",
+            floor.realtime ? "real-time" : "ordinary priority, real-time not allowed", floorWindow, floor.over05,
+            floor.wakes, perWake05 * 100, floor.over1, perWake1 * 100, floor.worst);
+    };
+    if (latencyOnly) {
+        zembrin->stop(SIGTERM);
+        printFloor();
+        std::printf("\n");
+        return 0;
+    }
 
     const double stealAtSwipes = stealMs();
     const auto [scroll, peerScroll] =
@@ -553,15 +572,10 @@ int main(int argc, char** argv) {
         "load average at the end %s; the host held the machine's processors back for %.0f ms during "
         "the swipes (steal time, both processors)\n",
         loadAverage().c_str(), stealDuringSwipes);
-    const double perWake05 = double(floor.over05) / double(std::max(1L, floor.wakes)),
-                 perWake1 = double(floor.over1) / double(std::max(1L, floor.wakes));
+    printFloor();
     std::printf(
-        "the machine alone, before the run: a thread per processor (%s) sleeping to every millisecond for %.0f s "
-        "woke over 0.5 ms late %ld times in %ld (%.3f %%), over 1 ms %ld times (%.3f %%), at worst %.3f ms; "
-        "with three wake-ups in a step's way (the sender, the X server, the window), that is about %.1f and %.1f "
-        "of %zu steps\n",
-        floor.realtime ? "real-time" : "ordinary priority, real-time not allowed", floorWindow, floor.over05,
-        floor.wakes, perWake05 * 100, floor.over1, perWake1 * 100, floor.worst,
+        "; with three wake-ups in a step's way (the sender, the X server, the window), that is about %.1f and "
+        "%.1f of %zu steps\n",
         3 * perWake05 * double(scroll.steps.size()), 3 * perWake1 * double(scroll.steps.size()), scroll.steps.size());
     return 0;
 }
