@@ -45,6 +45,7 @@
 #include "app/Options.h"
 #include "ui/Tray.h"
 
+#include "ui/FrameClock.h"
 #include "ui/GuiThread.h"
 #include "ui/QtWindowing.h"
 
@@ -365,6 +366,8 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("zembrin");  // the installed desktop entry and its icon
     QApplication::setWindowIcon(QIcon::fromTheme("zembrin"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Made before the input thread, so that it outlives the logic that tells it of each step.
+    ui::FrameClock frames;
 
     // The logic, and everything that grabs, posts or times a gesture, lives on the input thread: made
     // there, run there and ended there. The GUI thread shows the views (see ui/GuiThread.h).
@@ -374,7 +377,10 @@ int main(int argc, char** argv) {
     const x11::Geometry geometry(&qtplatform::Displays::toPoints, &qtplatform::Displays::toPixels,
                                  &qtplatform::Displays::pixelsPerPoint);
     std::unique_ptr<Logic> logic;
-    input.call([&] { logic = std::make_unique<Logic>(*connection, geometry, options); });
+    input.call([&] {
+        logic = std::make_unique<Logic>(*connection, geometry, options);
+        logic->loop.setAfterTimedAction([&frames] { frames.stepPosted(); });
+    });
     // QScreen belongs to the GUI thread: the displays are read here and kept for the input thread.
     qtplatform::Displays displays([&logic] { return logic->windows.focusedWindowFrame(); });
     ui::QtWindowing windowing;

@@ -167,6 +167,7 @@ void MainLoop::fire() {
         trace::mark("run", node.key().first, runningDue_);
         node.mapped().action();
         trace::mark("done", node.key().first);
+        if (node.mapped().precise && afterTimed_) afterTimed_();
     }
     runningDue_ = -1;
     arm();

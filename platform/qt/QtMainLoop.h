@@ -37,6 +37,10 @@ public:
     /// Fires nothing more; called on the loop's own thread before that thread ends.
     void stop() { notifier_.reset(); }
 
+    /// Runs after each action timed to the fraction of a millisecond (a delay of up to 0.1 s: a
+    /// gesture's steps), on the loop's thread: the views time their frames by it.
+    void setAfterTimedAction(std::function<void()> hook) { afterTimed_ = std::move(hook); }
+
     /// Delayed actions and timer firings still queued (cancelled and invalidated ones included).
     std::size_t queued() const { return queue_.size(); }
 
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     int64_t runningDue_ = -1;  // the running action's origin
     int64_t spinResumes_ = 0;  // short delays wake early and spin again from this time
+    std::function<void()> afterTimed_;
 };
 
 }  // namespace qtplatform

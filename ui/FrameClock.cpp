@@ -1,0 +1,49 @@
+#include "FrameClock.h"
+
+#include <QMetaObject>
+
+namespace zembrin::ui {
+
+FrameClock::FrameClock(Now now) : now_(std::move(now)) {
+    clock_.start();
+    if (!now_) now_ = [this] { return clock_.elapsed(); };
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(frameMs);
+    connect(&timer_, &QTimer::timeout, this, &FrameClock::tick);
+    install();
+}
+
+FrameClock::~FrameClock() { uninstall(); }
+
+void FrameClock::stepPosted() {
+    // Only while something animates: a gesture with the console at rest wakes nothing here.
+    if (!running_.load(std::memory_order_relaxed)) return;
+    QMetaObject::invokeMethod(this, &FrameClock::onStep, Qt::QueuedConnection);
+}
+
+void FrameClock::onStep() {
+    lastStep_ = now_();
+    advance();
+}
+
+void FrameClock::tick() {
+    if (lastStep_ >= 0 && now_() - lastStep_ < stepsKeepFramesMs) return;
+    advance();
+}
+
+qint64 FrameClock::elapsed() const { return now_() - startedAt_; }
+
+void FrameClock::start() {
+    startedAt_ = now_();
+    QAnimationDriver::start();
+    timer_.start();
+    running_ = true;
+}
+
+void FrameClock::stop() {
+    running_ = false;
+    timer_.stop();
+    QAnimationDriver::stop();
+}
+
+}  // namespace zembrin::ui
