@@ -98,6 +98,17 @@ TEST(QtMainLoop, ShortStepsWokenEarlyNeverRunBeforeTheirDueTime) {
     for (double e : early) EXPECT_LE(e, 0.0);
 }
 
+TEST(QtMainLoop, TheViewsHearOfEachTimedStepButNotOfLongDelays) {
+    qtplatform::MainLoop loop;
+    std::vector<std::string> heard;
+    loop.setAfterTimedAction([&] { heard.push_back("after"); });
+    loop.after(0.005, [&] { heard.push_back("step"); });
+    loop.after(0.12, [&] { heard.push_back("long"); });
+    loop.async([&] { heard.push_back("async"); });
+    ASSERT_TRUE(runUntil([&] { return heard.size() == 4; }));
+    EXPECT_THAT(heard, ::testing::ElementsAre("async", "step", "after", "long"));
+}
+
 TEST(QtMainLoop, UptimeIsMonotonicSeconds) {
     qtplatform::MainLoop loop;
     const double a = loop.uptime();
