@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
     const char* usage =
         "usage: desktop_bench [--quick] [--latency] [--hidden] [--no-realtime] [--trace DIR]\n"
         "  --quick        fewer samples, 10 s CPU and floor windows (about 3.5 minutes instead of 6)\n"
-        "  --latency      key presses only, twice as many, after a 10 s floor (about 2.5 minutes): for A/B pairs\n"
+        "  --latency      key presses only, twice as many, after a 10 s floor (under 2 minutes): for A/B pairs\n"
         "  --hidden       the console switched off\n"
         "  --no-realtime  Zembrin's input thread at ordinary priority\n"
         "  --trace DIR    Zembrin's timeline (ZEMBRIN_TRACE) and what the window received, per swipe style,\n"
