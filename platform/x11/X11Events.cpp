@@ -133,16 +133,27 @@ void Events::syncGrabs() {
     const Window want = enabled_ && policy_ ? policy_() : None;
     const bool calibration = want != None && calibrationPolicy_ && calibrationPolicy_();
     if (want == padWindow_ && (want != None) == padGrabbed_ && calibration == calibrationGrabbed_) return;
-    const bool was = padGrabbed_, wasCalibration = calibrationGrabbed_;
+    const bool was = padGrabbed_;
+    if (was && want == padWindow_) {
+        // Only Enter and Escape come or go. The pad keys stay grabbed meanwhile, so a space typed
+        // as calibration ends still reaches the logic rather than the phone as a plain key.
+        calibrationGrabbed_ = calibration;
+        const std::vector<unsigned long> syms(std::begin(calibrationKeysyms), std::end(calibrationKeysyms));
+        if (calibration) {  // Enter or Escape already down is held, not pressed
+            std::vector<KeyCode> codes;
+            for (unsigned long sym : syms) codes.push_back(XKeysymToKeycode(display_, sym));
+            followKeysAlreadyDown(codes);
+        }
+        if (!grabChecked([&] { requestKeyGrabs(syms, calibration, keysWindow_); })) {
+            grabPad(false);  // gone meanwhile: grabbed again at the next change
+            padWindow_ = None;
+        }
+        return;
+    }
     if (padGrabbed_) grabPad(false);
     padWindow_ = want;
     calibrationGrabbed_ = calibration;
     if (want == None) return;
-    if (was && calibration && !wasCalibration) {  // Enter or Escape already down is held, not pressed
-        std::vector<KeyCode> codes;
-        for (unsigned long sym : calibrationKeysyms) codes.push_back(XKeysymToKeycode(display_, sym));
-        followKeysAlreadyDown(codes);
-    }
     grabPad(true, !was);
 }
 
@@ -202,26 +213,7 @@ void Events::grabPad(bool grab, bool newly) {
     }
     const bool windowThere = grabChecked([&] {
         if (grab && keys != root) XSelectInput(display_, keys, StructureNotifyMask);  // to hear of its end
-        for (unsigned long sym : syms) {
-            const KeyCode code = XKeysymToKeycode(display_, sym);
-            if (!code) continue;
-            // Unmodified only: with a real modifier held the key passes untouched.
-            for (unsigned locks : lockCombos_) {
-                if (grab) {
-                    grabRequests_[NextRequest(display_)] = nameOfKeysym(sym);
-                    XGrabKey(display_, code, locks, keys, False, GrabModeAsync, GrabModeAsync);
-                    if (keys != root) {
-                        // Another program's grab on the root would win over ours on the window
-                        // (the outermost grab activates): look for one by grabbing there a moment.
-                        grabRequests_[NextRequest(display_)] = nameOfKeysym(sym);
-                        XGrabKey(display_, code, locks, root, False, GrabModeAsync, GrabModeAsync);
-                        XUngrabKey(display_, code, locks, root);
-                    }
-                } else {
-                    XUngrabKey(display_, code, locks, keys);  // a window already gone has no grabs left
-                }
-            }
-        }
+        requestKeyGrabs(syms, grab, keys);
         for (unsigned button : claimedButtons) {
             if (grab) {
                 grabRequests_[NextRequest(display_)] = "mouse button " + std::to_string(button);
@@ -237,6 +229,30 @@ void Events::grabPad(bool grab, bool newly) {
     if (grab && !windowThere) {  // gone before we could grab there: grabbed at the next change
         grabPad(false);
         padWindow_ = None;
+    }
+}
+
+void Events::requestKeyGrabs(const std::vector<unsigned long>& syms, bool grab, Window keys) {
+    const Window root = connection_.root();
+    for (unsigned long sym : syms) {
+        const KeyCode code = XKeysymToKeycode(display_, sym);
+        if (!code) continue;
+        // Unmodified only: with a real modifier held the key passes untouched.
+        for (unsigned locks : lockCombos_) {
+            if (grab) {
+                grabRequests_[NextRequest(display_)] = nameOfKeysym(sym);
+                XGrabKey(display_, code, locks, keys, False, GrabModeAsync, GrabModeAsync);
+                if (keys != root) {
+                    // Another program's grab on the root would win over ours on the window
+                    // (the outermost grab activates): look for one by grabbing there a moment.
+                    grabRequests_[NextRequest(display_)] = nameOfKeysym(sym);
+                    XGrabKey(display_, code, locks, root, False, GrabModeAsync, GrabModeAsync);
+                    XUngrabKey(display_, code, locks, root);
+                }
+            } else {
+                XUngrabKey(display_, code, locks, keys);  // a window already gone has no grabs left
+            }
+        }
     }
 }
 

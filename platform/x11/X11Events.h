@@ -86,6 +86,8 @@ private:
     void grabHotkey(bool grab, bool newly = true);
     void grabPad(bool grab, bool newly = true);
     void grabPointerDevices(bool grab);
+    /// Sends the grabs (or ungrabs) of these keys on that window, unmodified with each lock; unchecked.
+    void requestKeyGrabs(const std::vector<unsigned long>& syms, bool grab, Window keys);
     /// Takes those of the keys that are down now as held since before their grab.
     void followKeysAlreadyDown(const std::vector<KeyCode>& codes);
     /// The window's ancestor just below the root (the window itself when no manager framed it).

@@ -219,7 +219,6 @@ TEST_F(Calibration, EscapeWritesNothingAndGivesTheKeysBack) {
     for (double end = e2e::now() + 3; e2e::now() < end && input.keyGrabbedByOthers("Escape", 0, window);)
         sleepFor(0.05);
     EXPECT_FALSE(input.keyGrabbedByOthers("Escape", 0, window));
-    ASSERT_TRUE(zembrin->waitClaiming(input, true)) << "the pad keys are claimed again, for interception";
     const size_t pressed = presses(phone->output()).size();
     const size_t lines = phone->states().size();
     input.tap("space");

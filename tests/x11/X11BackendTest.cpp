@@ -353,6 +353,64 @@ TEST_F(X11Backend, LitLocksDoNotLetClaimedKeysThroughAndNothingIsClaimedWhenTheP
     EXPECT_THAT(keysReceived(KeyPress), ::testing::ElementsAre(code(XK_space)));
 }
 
+bool accessRefused = false;
+/// Whether another client can take a key (unmodified) on a window: not while our grab holds it there.
+bool keyFree(Display* display, KeySym sym, Window window) {
+    auto previous = XSetErrorHandler([](Display*, XErrorEvent* error) {
+        accessRefused = accessRefused || error->error_code == BadAccess;
+        return 0;
+    });
+    accessRefused = false;
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    XGrabKey(display, code, 0, window, False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    const bool free = !accessRefused;
+    if (free) XUngrabKey(display, code, 0, window);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return free;
+}
+
+// Calibration coming and going changes only Enter and Escape: at no request in between is space free
+// on the window, so a space typed as calibration ends is not lost to the window as a plain key.
+TEST_F(X11Backend, CalibrationComingAndGoingLeavesThePadKeysGrabbedThroughout) {
+    Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
+    focus(target);
+    bool calibrating = false;
+    events->setCalibrationPolicy([&] { return calibrating; });
+    startTap();
+    ASSERT_TRUE(events->padGrabbed());
+
+    // After each request of the backend's, another client tries to take space on the window.
+    static struct {
+        Display* other;
+        Window window;
+        int free;
+        bool busy;
+    } probe;
+    probe = {d, target, 0, false};
+    auto previous = XSetAfterFunction(connection->display(), [](Display* ours) {
+        if (probe.busy) return 0;
+        probe.busy = true;
+        XSync(ours, False);  // the request is in
+        probe.free += keyFree(probe.other, XK_space, probe.window);
+        probe.busy = false;
+        return 0;
+    });
+    for (bool on : {true, false}) {
+        calibrating = on;
+        events->syncGrabs();
+        EXPECT_EQ(keyFree(d, XK_Escape, target), !on) << (on ? "Escape claimed" : "Escape given back");
+    }
+    XSetAfterFunction(connection->display(), previous);
+    EXPECT_EQ(probe.free, 0) << "space was free on the window for a moment";
+    tapKey(XK_space);
+    settle();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].event.key, Key::space);
+    EXPECT_TRUE(keysReceived(KeyPress).empty());
+}
+
 TEST_F(X11Backend, AKeyHeldWhenItsGrabGoesInIsFollowedAsHeldAndItsRepeatsAreRepeats) {
     Window target = makeWindow("Zembrin-Target", 0, 0, 300, 300);
     focus(target);
