@@ -1,9 +1,10 @@
-// The views' animation frames: while a gesture plays they come right after its
-// steps (posted from the logic's thread), otherwise on the 16 ms timer. On a
-// fake clock.
+// The views' animation frames: while a gesture plays they come a moment after
+// its steps (posted from the logic's thread), otherwise on the 16 ms timer. On
+// a fake clock.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QVariantAnimation>
 #include <thread>
 
@@ -12,9 +13,9 @@
 namespace zembrin::ui::testing {
 namespace {
 
-TEST(FrameClock, AStepDrawsAFrameAtOnceAndTheTimerLeavesTheFramesToTheStepsForAWhile) {
+TEST(FrameClock, AStepDrawsAFrameAMomentAfterAndTheTimerLeavesTheFramesToTheStepsForAWhile) {
     qint64 now = 1000;
-    FrameClock clock([&] { return now; });
+    FrameClock clock([&] { return now; }, 0);  // the step's frame at the loop's next turn
     QVariantAnimation animation;
     animation.setStartValue(0.0);
     animation.setEndValue(1000.0);
@@ -27,17 +28,38 @@ TEST(FrameClock, AStepDrawsAFrameAtOnceAndTheTimerLeavesTheFramesToTheStepsForAW
 
     now += 30;
     std::thread([&] { clock.stepPosted(); }).join();  // a step posted on the logic's thread
-    QCoreApplication::processEvents();
+    now += 2;
+    QElapsedTimer waited;
+    waited.start();
+    while (animation.currentValue().toDouble() == atStart && waited.elapsed() < 1000) QCoreApplication::processEvents();
     const double afterStep = animation.currentValue().toDouble();
-    EXPECT_NEAR(afterStep - atStart, 30, 1) << "the step's frame shows the time up to the step";
+    EXPECT_NEAR(afterStep - atStart, 32, 1) << "the step's frame shows the time up to the frame";
 
-    now += FrameClock::stepsKeepFramesMs - 5;
+    now += FrameClock::stepsKeepFramesMs - 7;
     clock.tick();
     EXPECT_EQ(animation.currentValue().toDouble(), afterStep) << "the timer draws nothing between steps";
 
     now += 10;  // the steps have stopped: the timer draws again
     clock.tick();
-    EXPECT_NEAR(animation.currentValue().toDouble() - afterStep, FrameClock::stepsKeepFramesMs + 5, 1);
+    EXPECT_NEAR(animation.currentValue().toDouble() - afterStep, FrameClock::stepsKeepFramesMs + 3, 1);
+    animation.stop();
+}
+
+TEST(FrameClock, AStepsFrameWaitsItsMomentRatherThanFallingOnTheStep) {
+    qint64 now = 1000;
+    FrameClock clock([&] { return now; }, 60'000);
+    QVariantAnimation animation;
+    animation.setStartValue(0.0);
+    animation.setEndValue(1000.0);
+    animation.setDuration(1000);
+    animation.start();
+    for (int i = 0; i < 10 && !clock.isRunning(); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(clock.isRunning());
+    const double atStart = animation.currentValue().toDouble();
+    now += 30;
+    std::thread([&] { clock.stepPosted(); }).join();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(animation.currentValue().toDouble(), atStart);
     animation.stop();
 }
 
