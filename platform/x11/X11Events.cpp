@@ -139,11 +139,7 @@ void Events::syncGrabs() {
         // as calibration ends still reaches the logic rather than the phone as a plain key.
         calibrationGrabbed_ = calibration;
         const std::vector<unsigned long> syms(std::begin(calibrationKeysyms), std::end(calibrationKeysyms));
-        if (calibration) {  // Enter or Escape already down is held, not pressed
-            std::vector<KeyCode> codes;
-            for (unsigned long sym : syms) codes.push_back(XKeysymToKeycode(display_, sym));
-            followKeysAlreadyDown(codes);
-        }
+        if (calibration) followKeysAlreadyDown(syms);  // Enter or Escape already down is held, not pressed
         if (!grabChecked([&] { requestKeyGrabs(syms, calibration, keysWindow_); })) {
             grabPad(false);  // gone meanwhile: grabbed again at the next change
             padWindow_ = None;
@@ -179,7 +175,7 @@ void Events::grabHotkey(bool grab, bool newly) {
     hotkeyGrabbed_ = grab;
     const KeyCode m = XKeysymToKeycode(display_, hotkeyKeysym);
     if (!m) return;
-    if (grab && newly) followKeysAlreadyDown({m});
+    if (grab && newly) followKeysAlreadyDown({hotkeyKeysym});
     grabChecked([&] {
         for (unsigned shift : {0u, unsigned(ShiftMask)})
             for (unsigned locks : lockCombos_) {
@@ -206,11 +202,7 @@ void Events::grabPad(bool grab, bool newly) {
     if (grab) keysWindow_ = padWindow_ != None ? topLevelOf(padWindow_) : root;
     const Window keys = keysWindow_ != None ? keysWindow_ : root;
     const std::vector<unsigned long> syms = padKeysyms();
-    if (grab && newly) {
-        std::vector<KeyCode> codes;
-        for (unsigned long sym : syms) codes.push_back(XKeysymToKeycode(display_, sym));
-        followKeysAlreadyDown(codes);
-    }
+    if (grab && newly) followKeysAlreadyDown(syms);
     const bool windowThere = grabChecked([&] {
         if (grab && keys != root) XSelectInput(display_, keys, StructureNotifyMask);  // to hear of its end
         requestKeyGrabs(syms, grab, keys);
@@ -331,7 +323,7 @@ void Events::grabPointerDevices(bool grab) {
     }
 }
 
-void Events::followKeysAlreadyDown(const std::vector<KeyCode>& codes) {
+void Events::followKeysAlreadyDown(const std::vector<unsigned long>& syms) {
     // A key held while its grab goes in (the mirroring window came to the front, or interception
     // was switched on, with an arrow down) is held, not pressed: the grab takes its next
     // auto-repeat, which must stay a repeat, and its release ends it as usual. Asked before the
@@ -342,8 +334,8 @@ void Events::followKeysAlreadyDown(const std::vector<KeyCode>& codes) {
     int rx, ry, wx, wy;
     unsigned state = 0;
     XQueryPointer(display_, connection_.root(), &root, &child, &rx, &ry, &wx, &wy, &state);
-    for (KeyCode code : codes)
-        if (code && (keys[code / 8] & (1 << (code % 8))))
+    for (unsigned long sym : syms)
+        if (const KeyCode code = XKeysymToKeycode(display_, sym); code && (keys[code / 8] & (1 << (code % 8))))
             heldKeys_.try_emplace(code, HeldKey{modifiersOf(state, masks_)});
 }
 

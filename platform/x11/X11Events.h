@@ -89,7 +89,7 @@ private:
     /// Sends the grabs (or ungrabs) of these keys on that window, unmodified with each lock; unchecked.
     void requestKeyGrabs(const std::vector<unsigned long>& syms, bool grab, Window keys);
     /// Takes those of the keys that are down now as held since before their grab.
-    void followKeysAlreadyDown(const std::vector<KeyCode>& codes);
+    void followKeysAlreadyDown(const std::vector<unsigned long>& syms);
     /// The window's ancestor just below the root (the window itself when no manager framed it).
     Window topLevelOf(Window window);
     /// The slave pointers whose side buttons are grabbed on the device: all but our own XTest device.

@@ -354,18 +354,18 @@ TEST_F(X11Backend, LitLocksDoNotLetClaimedKeysThroughAndNothingIsClaimedWhenTheP
 }
 
 bool accessRefused = false;
-/// Whether another client can take a key (unmodified) on a window: not while our grab holds it there.
-bool keyFree(Display* display, KeySym sym, Window window) {
+/// Whether another client can take a key on a window: not while a grab of ours holds it there.
+bool keyFree(Display* display, KeySym sym, unsigned modifiers, Window window) {
     auto previous = XSetErrorHandler([](Display*, XErrorEvent* error) {
         accessRefused = accessRefused || error->error_code == BadAccess;
         return 0;
     });
     accessRefused = false;
     const KeyCode code = XKeysymToKeycode(display, sym);
-    XGrabKey(display, code, 0, window, False, GrabModeAsync, GrabModeAsync);
+    XGrabKey(display, code, modifiers, window, False, GrabModeAsync, GrabModeAsync);
     XSync(display, False);
     const bool free = !accessRefused;
-    if (free) XUngrabKey(display, code, 0, window);
+    if (free) XUngrabKey(display, code, modifiers, window);
     XSync(display, False);
     XSetErrorHandler(previous);
     return free;
@@ -393,14 +393,14 @@ TEST_F(X11Backend, CalibrationComingAndGoingLeavesThePadKeysGrabbedThroughout) {
         if (probe.busy) return 0;
         probe.busy = true;
         XSync(ours, False);  // the request is in
-        probe.free += keyFree(probe.other, XK_space, probe.window);
+        probe.free += keyFree(probe.other, XK_space, 0, probe.window);
         probe.busy = false;
         return 0;
     });
     for (bool on : {true, false}) {
         calibrating = on;
         events->syncGrabs();
-        EXPECT_EQ(keyFree(d, XK_Escape, target), !on) << (on ? "Escape claimed" : "Escape given back");
+        EXPECT_EQ(keyFree(d, XK_Escape, 0, target), !on) << (on ? "Escape claimed" : "Escape given back");
     }
     XSetAfterFunction(connection->display(), previous);
     EXPECT_EQ(probe.free, 0) << "space was free on the window for a moment";
@@ -625,12 +625,6 @@ TEST_F(X11Backend, APressTheLogicPassesOnStillReachesTheFocusedWindow) {
     EXPECT_TRUE(received.front().sent);
 }
 
-bool refused = false;
-int noteRefusal(Display*, XErrorEvent* error) {
-    refused = refused || error->error_code == BadAccess;
-    return 0;
-}
-
 TEST_F(X11Backend, KeysAnotherProgramHoldsAreReportedOnceWhateverErrorHandlerIsInstalledAndTakenOnceFreed) {
     struct Held {
         KeySym sym;
@@ -664,15 +658,7 @@ TEST_F(X11Backend, KeysAnotherProgramHoldsAreReportedOnceWhateverErrorHandlerIsI
 
     // Freed: the retry takes them, which the other program's next attempt shows.
     XCloseDisplay(other);
-    XSetErrorHandler(noteRefusal);
-    auto takenByUs = [&](const Held& h) {
-        refused = false;
-        XGrabKey(d, XKeysymToKeycode(d, h.sym), h.modifiers, root, False, GrabModeAsync, GrabModeAsync);
-        XSync(d, False);
-        if (!refused) XUngrabKey(d, XKeysymToKeycode(d, h.sym), h.modifiers, root);
-        XSync(d, False);
-        return refused;
-    };
+    auto takenByUs = [&](const Held& h) { return !keyFree(d, h.sym, h.modifiers, root); };
     for (int i = 0; i < 100 && !(takenByUs(held[0]) && takenByUs(held[1])); ++i) settle();
     EXPECT_TRUE(takenByUs(held[0]));
     EXPECT_TRUE(takenByUs(held[1]));
