@@ -392,18 +392,22 @@ bool Input::keyGrabbedByOthers(const char* name, unsigned modifiers, XID window)
     grabRefused = false;
     auto previous = XSetErrorHandler(noteRefusal);
     const Window root = DefaultRootWindow(display_);
+    // A grab may sit on the window or on any window holding it up to its top-level (a manager's frame):
+    // try each, so that the probe does not depend on where Zembrin chose to grab.
     Window on = window ? window : root;
-    // Zembrin's pad keys are grabbed on the window's top-level, its frame under a manager.
-    for (Window parent = None, treeRoot, *children = nullptr; on != root; on = parent) {
+    for (;;) {
+        XGrabKey(display_, keycode(name), modifiers, on, False, GrabModeAsync, GrabModeAsync);
+        XSync(display_, False);
+        XUngrabKey(display_, keycode(name), modifiers, on);
+        XSync(display_, False);
+        if (grabRefused || on == root) break;
+        Window parent = None, treeRoot, *children = nullptr;
         unsigned count = 0;
         const bool known = XQueryTree(display_, on, &treeRoot, &parent, &children, &count);
         if (children) XFree(children);
-        if (!known || parent == root) break;
+        if (!known || parent == root || parent == None) break;
+        on = parent;
     }
-    XGrabKey(display_, keycode(name), modifiers, on, False, GrabModeAsync, GrabModeAsync);
-    XSync(display_, False);
-    XUngrabKey(display_, keycode(name), modifiers, on);
-    XSync(display_, False);
     XSetErrorHandler(previous);
     return grabRefused;
 }

@@ -107,7 +107,7 @@ public:
     /// Asks the window manager to activate the window and waits until it is active.
     bool activate(XID window);
     /// Whether another client holds a passive grab on this key (unmodified, or with the modifiers given),
-    /// on the top-level holding the window given (0: the root).
+    /// on the window given or a window holding it up to its top-level (0: the root).
     bool keyGrabbedByOthers(const char* keysymName, unsigned modifiers = 0, XID window = 0);
     /// The window manager's active window, or 0.
     XID activeWindow();
