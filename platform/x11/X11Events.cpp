@@ -105,6 +105,10 @@ std::optional<platform::TapPort> Events::createTap(platform::TapCallback callbac
     // Releases of claimed keys and buttons reach the focused window after we end
     // our grab; raw events tell us about them whatever grab is active.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    // Raw presses are read and dropped: the server writes one the moment it takes a press, before it
+    // works out our grab and writes the grab's focus events to the window manager, so the input thread
+    // is already waking while the server gets there, and a claimed press is mostly in the same read.
+    XISetMask(bits, XI_RawKeyPress);
     XISetMask(bits, XI_RawKeyRelease);
     XISetMask(bits, XI_RawButtonPress);  // a press's physical button, which its release names
     XISetMask(bits, XI_RawButtonRelease);
