@@ -50,9 +50,11 @@ Target::Target(const char* windowClass, int x, int y, int width, int height, lon
     if (!pid) pid = getpid();
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
-    XSelectInput(
-        display_, window_,
-        KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask);
+    // Focus changes too, though nothing here reads them: a mirroring program's window listens for them
+    // (SDL's windows, scrcpy's, do), so the server wakes its program for each grab that comes and goes.
+    XSelectInput(display_, window_,
+                 KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                     StructureNotifyMask | FocusChangeMask);
     XMapWindow(display_, window_);
     XSync(display_, False);
     thread_ = std::thread([this] { run(); });
