@@ -7,10 +7,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "platform/qt/QtDefaults.h"
 #include "platform/qt/QtDisplays.h"
 #include "platform/qt/QtMainLoop.h"
 #include "platform/qt/QtProfileFiles.h"
+#include "platform/qt/QtSettingsFile.h"
 #include "platform/qt/Trace.h"
 #include "platform/x11/NativeWindowCheck.h"
 #include "platform/x11/X11Events.h"
@@ -114,7 +114,7 @@ zembrin::Profiles overrides(const zembrin::app::Options& options) {
 /// Prints the profile this run would use, in the file format, and what kept a file from being used.
 int dumpProfile(const zembrin::app::Options& options, qtplatform::ProfileFolder& folder) {
     using namespace zembrin;
-    qtplatform::Defaults defaults;
+    qtplatform::SettingsFile defaults;
     const std::string name = options.profile.value_or(Profiles::storedChoice(defaults));
     AppProfile profile = AppProfile::builtIn();
     if (!name.empty() && name != Profiles::builtInName && ProfileFile::isName(name)) {
@@ -160,13 +160,13 @@ struct Logic {
             return claim ? windows.activeWindow() : Window(None);
         });
         events.setCalibrationPolicy([] { return Calibration::shared().active(); });
-        auto sync = [this] { loop.async([this] { events.syncGrabs(); }); };
+        auto sync = [this] { loop.defer([this] { events.syncGrabs(); }); };
         Settings::shared().subscribe(sync);
         MirrorState::shared().subscribe(sync);
         Calibration::shared().subscribe(sync);
         // Another mirroring window in front, or a new one with a closed one's id: the grabs move to it.
-        windows.addObserver(platform::WorkspaceNotification::frontChanged, sync);
-        windows.addObserver(platform::WorkspaceNotification::programStarted, sync);
+        windows.watch(platform::ProgramNotice::frontChanged, sync);
+        windows.watch(platform::ProgramNotice::programStarted, sync);
 
         // The command line's swipe and ratio lie over whichever profile is in use, also after a reload.
         auto& profiles = Profiles::shared();
@@ -179,7 +179,7 @@ struct Logic {
         // A mirroring program that cannot be opened is reported once each time it is found missing.
         auto& mirror = MirrorState::shared();
         mirror.subscribe([this, &mirror, command = options.mirrorCommand.front()] {
-            loop.async([this, &mirror, command] {  // observers hear of a change before it is made
+            loop.defer([this, &mirror, command] {  // observers hear of a change before it is made
                 if (mirror.notInstalled.get() && !reportedMissing)
                     std::fprintf(stderr,
                                  "Zembrin: cannot open the phone mirror: \"%s\" is not installed or not executable. "
@@ -224,11 +224,11 @@ struct Logic {
         drain.stop();
         events.releaseGrabs();
         if (events.leftButtonHeld())
-            events.postMouseEvent(platform::MouseType::leftUp, events.cursorPosition().value_or(platform::Point{}));
+            events.postFinger(platform::FingerEvent::up, events.cursorPosition().value_or(platform::Point{}));
     }
 
     qtplatform::MainLoop loop;
-    qtplatform::Defaults defaults;
+    qtplatform::SettingsFile defaults;
     x11::Events events;
     x11::Windows windows;
     std::unique_ptr<x11::NativeWindowCheck> nativeWindowCheck;
@@ -242,7 +242,7 @@ private:
         if ((busy || stopClock.elapsed() < 120) && stopClock.elapsed() < 1000) return;  // a click ends by 0.1 s
         if (events.leftButtonHeld()) {
             auto at = events.cursorPosition().value_or(platform::Point{});
-            events.postMouseEvent(platform::MouseType::leftUp, at);
+            events.postFinger(platform::FingerEvent::up, at);
         }
         drain.stop();
         QMetaObject::invokeMethod(
@@ -402,9 +402,9 @@ int main(int argc, char** argv) {
 
     input.call([&] {
         connection->startReading();
-        logic->loop.async([&logic] { logic->program->appDelegate().applicationDidFinishLaunching(); });
+        logic->loop.defer([&logic] { logic->program->appDelegate().applicationDidFinishLaunching(); });
         // Once the delegate has looked for the mirroring window.
-        if (options.calibrate) logic->loop.async([] { zembrin::Calibration::shared().start(); });
+        if (options.calibrate) logic->loop.defer([] { zembrin::Calibration::shared().start(); });
     });
     const int code = QApplication::exec();
     tray.reset();

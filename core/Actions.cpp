@@ -12,7 +12,7 @@
 
 namespace zembrin {
 
-using platform::MouseType;
+using platform::FingerEvent;
 using platform::Point;
 using platform::Rect;
 
@@ -36,9 +36,9 @@ std::optional<Target> target() {
 Point cursorPosition() { return os().events.cursorPosition().value_or(Point{0, 0}); }
 
 /// Every synthetic press or drag is preceded by a warp, so the pointer is where the event says.
-void pressAt(MouseType type, Point p) {
+void pressAt(FingerEvent type, Point p) {
     os().events.warpCursor(p);
-    os().events.postMouseEvent(type, p);
+    os().events.postFinger(type, p);
 }
 
 /// Truncates toward zero into the signed 32-bit range; a delta beyond it is clamped, NaN gives 0.
@@ -106,7 +106,7 @@ void Actions::press(Point p) {
     if (homeWork_) homeWork_->cancel();
     homeWork_.reset();
     if (!home_) home_ = cursorPosition();
-    pressAt(MouseType::leftDown, p);
+    pressAt(FingerEvent::down, p);
 }
 
 void Actions::free(double homeAfter) {
@@ -152,7 +152,7 @@ void Actions::click(Point fraction) {
         const Point p = Touch::at(mirror->picture, fraction);
         press(p);
         after(0.05, [this, p] {
-            os().events.postMouseEvent(MouseType::leftUp, p);
+            os().events.postFinger(FingerEvent::up, p);
             free(0.05);
         });
     });
@@ -227,7 +227,7 @@ void Actions::startDrag(const std::shared_ptr<SwipeRun>& run) {
 void Actions::swipeStep(const std::shared_ptr<SwipeRun>& run) {
     ++run->counter;
     const bool gone = !Mirror::isRunning(run->mirror);
-    if (!gone) os().events.postScrollEvent(run->delta);
+    if (!gone) os().events.postScroll(run->delta);
     if (!gone && run->counter < run->profile.steps) {
         after(run->profile.stepInterval, [this, run] { swipeStep(run); });
         return;
@@ -238,7 +238,7 @@ void Actions::swipeStep(const std::shared_ptr<SwipeRun>& run) {
 void Actions::dragSwipeStep(const std::shared_ptr<SwipeRun>& run) {
     ++run->counter;
     if (!Mirror::isRunning(run->mirror)) {
-        os().events.postMouseEvent(MouseType::leftUp, run->at);
+        os().events.postFinger(FingerEvent::up, run->at);
         free(0.05);
         after(0.05, [this, run] { endSwipe(run); });
         return;
@@ -247,7 +247,7 @@ void Actions::dragSwipeStep(const std::shared_ptr<SwipeRun>& run) {
     if (run->counter < steps) {
         const double k = static_cast<double>(run->counter) / static_cast<double>(steps);
         run->at = {run->from.x, run->from.y + k * (run->to.y - run->from.y)};
-        pressAt(MouseType::leftDragged, run->at);
+        pressAt(FingerEvent::move, run->at);
         after(run->profile.stepInterval, [this, run] { dragSwipeStep(run); });
         return;
     }
@@ -302,7 +302,7 @@ void Actions::dragStep(const std::shared_ptr<SeekRun>& run) {
     if (!Mirror::isRunning(run->mirror)) {
         // The window went: lift the finger where it is and end as usual.
         Point at{static_cast<double>(run->counter) * run->dx / seekDragSteps + run->start.x, run->start.y};
-        os().events.postMouseEvent(MouseType::leftUp, inside(run->picture, at));
+        os().events.postFinger(FingerEvent::up, inside(run->picture, at));
         free(0.05);
         after(0.05, [this] { endSeek(); });
         return;
@@ -310,13 +310,13 @@ void Actions::dragStep(const std::shared_ptr<SeekRun>& run) {
     ++run->counter;
     Point p = inside(run->picture,
                      {static_cast<double>(run->counter) * run->dx / seekDragSteps + run->start.x, run->start.y});
-    pressAt(MouseType::leftDragged, p);
+    pressAt(FingerEvent::move, p);
     if (run->counter < seekDragSteps) {
         after(0.03, [this, run] { dragStep(run); });
         return;
     }
     after(0.12, [this, p] {
-        os().events.postMouseEvent(MouseType::leftUp, p);
+        os().events.postFinger(FingerEvent::up, p);
         free(0.05);
         after(0.05, [this] { endSeek(); });
     });
@@ -357,15 +357,15 @@ void Actions::holdEnd() {
     const Point at = cursorPosition();
     auto mirror = target();
     if (!mirror) {
-        os().events.postMouseEvent(MouseType::leftUp, at);
+        os().events.postFinger(FingerEvent::up, at);
         return free(0);
     }
     const Rect& picture = mirror->picture;
     const double slide = holdSlide * picture.height() * (at.x < picture.midX() ? 1 : -1);
     const Point off = inside(picture, {at.x + slide, at.y});
-    pressAt(MouseType::leftDragged, off);
+    pressAt(FingerEvent::move, off);
     after(holdRest, [this, off] {
-        os().events.postMouseEvent(MouseType::leftUp, off);
+        os().events.postFinger(FingerEvent::up, off);
         free(0);
     });
 }

@@ -9,7 +9,7 @@
 namespace zembrin {
 
 AppDelegate::~AppDelegate() {
-    if (watchdog) watchdog->invalidate();
+    if (watchdog) watchdog->stop();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -26,7 +26,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     std::weak_ptr<KeyTap> keyTap = Context::current().weak<KeyTap>();
     auto wasOn = std::make_shared<bool>(Settings::shared().enabled.get());
     Settings::shared().subscribe([keyTap, wasOn] {
-        os().loop.async([keyTap, wasOn] {
+        os().loop.defer([keyTap, wasOn] {
             auto tap = keyTap.lock();
             if (!tap || !Context::exists()) return;
             const bool on = Settings::shared().enabled;
@@ -42,7 +42,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Without the permission the stored flag is not consulted: onboarding is how it gets granted.
     if (!events.canPostInput() || !Settings::shared().onboarded) OnboardingController::shared().show();
 
-    watchdog = os().loop.scheduleRepeating(watchdogInterval, [this] { watchdogTick(); });
+    watchdog = os().loop.repeatEvery(watchdogInterval, [this] { watchdogTick(); });
 }
 
 void AppDelegate::watchdogTick() {

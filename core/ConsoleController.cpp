@@ -22,11 +22,11 @@ void ConsoleController::setup() {
 void ConsoleController::frontChanged(bool front) {
     // Always drop the old timer first, so two calls with true leave one timer.
     if (followTimer) {
-        followTimer->invalidate();
+        followTimer->stop();
         followTimer.reset();
     }
     if (!front) {
-        if (panel) panel->orderOut();
+        if (panel) panel->hidePanel();
         TouchPoints::shared().hide();
         return;
     }
@@ -34,7 +34,7 @@ void ConsoleController::frontChanged(bool front) {
     model->scheduleIdle();
     reposition();
     auto self = Context::current().weak<ConsoleController>();
-    followTimer = os().loop.scheduleRepeating(followInterval, [self] {
+    followTimer = os().loop.repeatEvery(followInterval, [self] {
         if (auto controller = self.lock()) controller->reposition();
     });
 }
@@ -43,15 +43,15 @@ void ConsoleController::reposition() {
     // The touch-point overlay follows the window on the same ticks.
     TouchPoints::shared().reposition();
     if (!panel) return;
-    auto hide = [this] { panel->orderOut(); };
+    auto hide = [this] { panel->hidePanel(); };
     if (!Settings::shared().showConsole) return hide();
     if (!MirrorState::shared().isFront) return hide();
     auto mirror = Mirror::frame();
     if (!mirror) return hide();
 
-    const platform::Size size = panel->fittingSize();
+    const platform::Size size = panel->contentSize();
     const double w = size.width, h = size.height;
-    auto screens = os().displays.screens();
+    auto screens = os().displays.all();
     // Screen y runs up from the primary display's bottom; the mirror frame's runs down from its top.
     const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height();
 
@@ -63,12 +63,12 @@ void ConsoleController::reposition() {
     std::optional<Rect> visible;
     for (const auto& display : screens) {
         if (display.frame.contains(centre)) {
-            visible = display.visibleFrame;
+            visible = display.workArea;
             break;
         }
     }
     if (!visible)
-        if (auto main = os().displays.mainScreen()) visible = main->visibleFrame;
+        if (auto main = os().displays.mainDisplay()) visible = main->workArea;
 
     if (visible) {
         // Upper bound last: a panel that does not fit ends at the right or top margin.
@@ -77,8 +77,8 @@ void ConsoleController::reposition() {
     }
 
     const Rect target{{std::round(x), std::round(y)}, size};  // std::round: halves away from zero
-    if (panel->frame() != target) panel->setFrame(target, true);
-    if (!panel->isVisible()) panel->orderFrontRegardless();
+    if (panel->frame() != target) panel->setFrame(target);
+    if (!panel->isVisible()) panel->showPanel();
 }
 
 }  // namespace zembrin

@@ -50,9 +50,9 @@ bool KeyTap::start() {
     return true;
 }
 
-bool keyTapCallback(const Input& input, void* userInfo) {
-    if (!userInfo) return false;
-    auto* keyTap = static_cast<KeyTap*>(userInfo);
+bool keyTapCallback(const Input& input, void* owner) {
+    if (!owner) return false;
+    auto* keyTap = static_cast<KeyTap*>(owner);
     if (input.kind == Input::Kind::tapOff) {
         if (keyTap->tap) os().events.enableTap(*keyTap->tap, true);
         return false;
@@ -68,7 +68,7 @@ bool KeyTap::handle(const Input& input) {
         if (input.repeat) return true;
         // Never inside the callback: the switch and the reset run once it has returned.
         std::weak_ptr<KeyTap> self = Context::current().weak<KeyTap>();
-        os().loop.async([self] {
+        os().loop.defer([self] {
             if (auto keyTap = self.lock()) keyTap->toggleInterception();
         });
         return true;
@@ -113,7 +113,7 @@ bool KeyTap::handle(const Input& input) {
             // Saving asks for a name and cancelling hides the overlay: never inside the callback.
             const bool save = input.key == Key::enter;
             std::weak_ptr<Calibration> self = Context::current().weak<Calibration>();
-            os().loop.async([self, save] {
+            os().loop.defer([self, save] {
                 auto calibration = self.lock();
                 if (!calibration) return;
                 if (save)
@@ -138,7 +138,7 @@ void KeyTap::reset() {
     rightTimer.reset();
     if (leftTimer) leftTimer->cancel();
     leftTimer.reset();
-    if (leftRepeat) leftRepeat->invalidate();
+    if (leftRepeat) leftRepeat->stop();
     leftRepeat.reset();
     if (rightLong) Actions::shared().holdEnd();
     rightLong = false;
@@ -200,15 +200,15 @@ void KeyTap::handleLeft(bool down, bool isRepeat) {
             ConsoleController::shared().model->holding = PadKey::left;
             Actions::shared().seek(-1);
             // A timer left from an earlier hold would keep seeking: stop it before replacing it.
-            if (keyTap->leftRepeat) keyTap->leftRepeat->invalidate();
-            keyTap->leftRepeat = os().loop.scheduleRepeating(leftRepeatInterval, [] { Actions::shared().seek(-1); });
+            if (keyTap->leftRepeat) keyTap->leftRepeat->stop();
+            keyTap->leftRepeat = os().loop.repeatEvery(leftRepeatInterval, [] { Actions::shared().seek(-1); });
         });
         os().loop.after(Settings::shared().longPress, leftTimer);
         return;
     }
     if (leftTimer) leftTimer->cancel();
     leftTimer.reset();
-    if (leftRepeat) leftRepeat->invalidate();
+    if (leftRepeat) leftRepeat->stop();
     leftRepeat.reset();
     if (!leftLong) Actions::shared().seek(-1);
     leftLong = false;

@@ -17,7 +17,7 @@ public:
 
     static constexpr double leftRepeatInterval = 0.6;
 
-    std::optional<platform::TapPort> tap;
+    std::optional<platform::TapHandle> tap;
     std::shared_ptr<platform::CancellableWork> rightTimer;
     bool rightLong = false;
     std::shared_ptr<platform::CancellableWork> leftTimer;
@@ -37,8 +37,8 @@ private:
     void handleRight(bool down, bool isRepeat);
 };
 
-/// The tap's callback: user info is the KeyTap; true swallows the input.
-bool keyTapCallback(const platform::Input& input, void* userInfo);
+/// The tap's callback: its owner is the KeyTap; true swallows the input.
+bool keyTapCallback(const platform::Input& input, void* owner);
 
 /// Where a pad key becomes a command: starts its gesture, then lights the key.
 namespace Remote {

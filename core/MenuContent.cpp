@@ -108,7 +108,7 @@ std::vector<MenuItem> build() {
     }
     items.push_back(separator());
 
-    MenuItem quit = button("退出Zembrin", [] { os().windowing.terminateApplication(); });
+    MenuItem quit = button("退出Zembrin", [] { os().windowing.quitProgram(); });
     quit.commandKey = "q";
     items.push_back(std::move(quit));
     return items;

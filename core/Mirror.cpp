@@ -13,13 +13,13 @@ using platform::Rect;
 namespace Mirror {
 
 std::optional<platform::RunningProgram> app() {
-    auto apps = os().workspace.runningCopies(programId);
+    auto apps = os().programs.runningCopies(programId);
     if (apps.empty()) return std::nullopt;
     return apps.front();
 }
 
 bool isFront() {
-    auto front = os().workspace.frontProgram();
+    auto front = os().programs.frontProgram();
     if (!front || !front->programId) return false;
     return *front->programId == programId;
 }
@@ -58,7 +58,7 @@ std::optional<Located> mainWindow(platform::ProcessId pid) {
 }
 
 std::optional<Located> locate() {
-    auto running = os().workspace.runningCopies(programId);
+    auto running = os().programs.runningCopies(programId);
     auto& pictures = PhonePictures::shared();
     pictures.keepOnly(running);
     if (running.empty()) return std::nullopt;
@@ -99,7 +99,7 @@ std::optional<Rect> picture() {
 }
 
 bool isRunning(platform::ProcessId pid) {
-    auto running = os().workspace.runningCopies(programId);
+    auto running = os().programs.runningCopies(programId);
     return std::any_of(running.begin(), running.end(), [pid](const auto& app) { return app.pid == pid; });
 }
 
@@ -124,9 +124,9 @@ MirrorState& MirrorState::shared() { return Context::current().service<MirrorSta
 
 void MirrorState::start() {
     auto self = Context::current().weak<MirrorState>();
-    for (auto name : {platform::WorkspaceNotification::frontChanged, platform::WorkspaceNotification::programStarted,
-                      platform::WorkspaceNotification::programEnded}) {
-        os().workspace.addObserver(name, [self] {
+    for (auto name : {platform::ProgramNotice::frontChanged, platform::ProgramNotice::programStarted,
+                      platform::ProgramNotice::programEnded}) {
+        os().programs.watch(name, [self] {
             if (auto state = self.lock()) state->refresh();
         });
     }
@@ -134,7 +134,7 @@ void MirrorState::start() {
 }
 
 void MirrorState::refresh() {
-    auto running = os().workspace.runningCopies(Mirror::programId);
+    auto running = os().programs.runningCopies(Mirror::programId);
     // A closed window's id may come back on a new one, which must be measured afresh.
     PhonePictures::shared().keepOnly(running);
     // A window that has just appeared still has the phone's ratio: note it before anyone resizes it.

@@ -81,7 +81,7 @@ public:
     /// Called with the new value each time isFront flips.
     std::function<void(bool)> onFrontChange;
 
-    /// Subscribes to the workspace's three application notifications, then refreshes once.
+    /// Watches the three notices about programs, then refreshes once.
     void start();
     /// Brings both properties up to date; fires onFrontChange on a flip of isFront.
     void refresh();

@@ -59,12 +59,12 @@ void OnboardingController::show() {
             if (auto view = weakView.lock()) view->onAppear();
         });
         window->center();
-        view_->ticker = os().loop.scheduleRepeating(OnboardingView::tickInterval, [weakView] {
+        view_->ticker = os().loop.repeatEvery(OnboardingView::tickInterval, [weakView] {
             if (auto view = weakView.lock()) view->tick();
         });
     }
-    os().windowing.activateApplication();
-    window->makeKeyAndOrderFront();
+    os().windowing.focusProgram();
+    window->showFocused();
 }
 
 }  // namespace zembrin

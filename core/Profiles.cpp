@@ -388,8 +388,8 @@ Loaded load(platform::ProfileFiles& files, const std::string& name) {
 
 Profiles& Profiles::shared() { return Context::current().service<Profiles>(); }
 
-std::string Profiles::storedChoice(platform::DefaultsStore& store) {
-    auto value = store.objectForKey(storeKey);
+std::string Profiles::storedChoice(platform::SettingsStore& store) {
+    auto value = store.storedValue(storeKey);
     const auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
     return text ? *text : std::string();
 }
@@ -434,8 +434,8 @@ std::vector<std::string> Profiles::available() {
 }
 
 void Profiles::start(const std::optional<std::string>& choice) {
-    std::string name = choice ? *choice : storedChoice(os().defaults);
-    if (choice) os().defaults.setString(name, storeKey);
+    std::string name = choice ? *choice : storedChoice(os().settingsStore);
+    if (choice) os().settingsStore.storeText(storeKey, name);
     auto* files = os().profileFiles;
     if (name.empty() || !ProfileFile::isName(name) || !files) name = std::string(builtInName);
     chosen_ = name;
@@ -447,13 +447,13 @@ void Profiles::start(const std::optional<std::string>& choice) {
 void Profiles::watch() {
     // Only a chosen file is looked at; the built-in profile needs no timer.
     if (chosen_ == builtInName) {
-        if (pollTimer_) pollTimer_->invalidate();
+        if (pollTimer_) pollTimer_->stop();
         pollTimer_.reset();
         return;
     }
     if (pollTimer_) return;
     auto self = Context::current().weak<Profiles>();
-    pollTimer_ = os().loop.scheduleRepeating(pollInterval, [self] {
+    pollTimer_ = os().loop.repeatEvery(pollInterval, [self] {
         if (auto profiles = self.lock()) profiles->poll();
     });
 }
@@ -461,7 +461,7 @@ void Profiles::watch() {
 void Profiles::choose(const std::string& name) {
     if (name != builtInName && (!ProfileFile::isName(name) || !os().profileFiles)) return;
     chosen_ = name;
-    os().defaults.setString(name, storeKey);
+    os().settingsStore.storeText(storeKey, name);
     stamp_.reset();
     reported_ = false;
     missingPolls_ = 0;

@@ -97,7 +97,7 @@ public:
     /// The given profile with this run's command-line choices over it.
     AppProfile withOverrides(AppProfile profile) const;
     /// The stored choice ("" when none or unreadable).
-    static std::string storedChoice(platform::DefaultsStore& store);
+    static std::string storedChoice(platform::SettingsStore& store);
 
 private:
     void say(const std::string& message);

@@ -33,25 +33,25 @@ AppProfile AppProfile::builtIn() {
 Settings& Settings::shared() { return Context::current().service<Settings>(); }
 
 namespace {
-// Registered before any switch is read: the registration domain is never written.
-platform::DefaultsStore& registered(platform::DefaultsStore& store) {
-    store.registerDefaults({{"enabled", true},
-                            {"showConsole", true},
-                            {"dockLeft", false},
-                            {"showSystemKeys", true},
-                            {"onboarded", false}});
+// The fallbacks are set before any switch is read; they are never written.
+platform::SettingsStore& withFallbacks(platform::SettingsStore& store) {
+    store.setFallbacks({{"enabled", true},
+                        {"showConsole", true},
+                        {"dockLeft", false},
+                        {"showSystemKeys", true},
+                        {"onboarded", false}});
     return store;
 }
 }  // namespace
 
 Published<bool> Settings::persisted(const char* key) {
     std::string name = key;
-    return Published<bool>(*this, store.boolForKey(name),
-                           [this, name](const bool& value) { store.setBool(value, name); });
+    return Published<bool>(*this, store.readBool(name),
+                           [this, name](const bool& value) { store.storeBool(name, value); });
 }
 
 Settings::Settings()
-    : store(registered(os().defaults)),
+    : store(withFallbacks(os().settingsStore)),
       enabled(persisted("enabled")),
       showConsole(persisted("showConsole")),
       dockLeft(persisted("dockLeft")),

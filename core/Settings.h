@@ -54,7 +54,7 @@ public:
     Settings();
 
 private:
-    platform::DefaultsStore& store;
+    platform::SettingsStore& store;
     /// A switch whose assignment notifies, sets, then writes its key.
     Published<bool> persisted(const char* key);
 

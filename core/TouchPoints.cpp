@@ -104,7 +104,7 @@ void TouchPoints::show(bool on) {
 }
 
 void TouchPoints::hide() {
-    if (overlay && overlay->isVisible()) overlay->orderOut();
+    if (overlay && overlay->isVisible()) overlay->hidePanel();
 }
 
 void TouchPoints::reposition() {
@@ -122,12 +122,12 @@ void TouchPoints::reposition() {
     if (picture.get() != local) picture = local;
 
     // Windows are placed in screen coordinates: y up from the primary display's bottom.
-    auto screens = os().displays.screens();
+    auto screens = os().displays.all();
     const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height();
     const platform::Rect target{{left, primaryHeight - (top + size.height)}, size};
     if (!overlay) overlay = os().windowing.createTouchOverlay(target);
-    if (overlay->frame() != target) overlay->setFrame(target, true);
-    if (!overlay->isVisible()) overlay->orderFrontRegardless();
+    if (overlay->frame() != target) overlay->setFrame(target);
+    if (!overlay->isVisible()) overlay->showPanel();
 }
 
 }  // namespace zembrin

@@ -95,50 +95,51 @@ struct Input {
     uint32_t modifiers = 0;
 };
 
-/// The tap's callback: true swallows the input (the window in front never gets it), false passes it on.
-using TapCallback = bool (*)(const Input& input, void* userInfo);
+/// The tap's callback, given the owner its tap was made with: true swallows the input (the window in
+/// front never gets it), false passes it on.
+using TapCallback = bool (*)(const Input& input, void* owner);
 
 /// A tap the event services made; theirs to keep.
-struct TapPort {
+struct TapHandle {
     int id = 0;
-    friend bool operator==(const TapPort&, const TapPort&) = default;
+    friend bool operator==(const TapHandle&, const TapHandle&) = default;
 };
 
-/// Posted left-button events: the finger on the phone goes down, moves, goes up.
-enum class MouseType : uint8_t { leftDown, leftUp, leftDragged };
+/// The one finger on the phone (the left button): it goes down, moves with the button held, goes up.
+enum class FingerEvent : uint8_t { down, up, move };
 
 class EventServices {
 public:
     virtual ~EventServices() = default;
     /// Whether this program may post synthetic input (on X11: the XTest extension is present).
     virtual bool canPostInput() = 0;
-    /// Same, first asking the desktop for the right where it has a prompt for it (X11 has none).
-    virtual bool canPostInputAsking(bool prompt) = 0;
+    /// Asks the desktop for that right where it has a prompt for it (X11 has none); whether the program has it.
+    virtual bool askForInputRight() = 0;
     /// The desktop's page where the user grants that right, if it has one (X11 has none).
-    virtual std::optional<std::string> settingsPage() = 0;
+    virtual std::optional<std::string> inputRightPage() = 0;
     /// Makes the tap that sees every key and button event before the window in front does, and may
     /// swallow it; callbacks come on the logic's thread. Off until switched on; nothing when refused.
-    virtual std::optional<TapPort> createTap(TapCallback callback, void* userInfo) = 0;
+    virtual std::optional<TapHandle> createTap(TapCallback callback, void* owner) = 0;
     /// Switches the tap on or off.
-    virtual void enableTap(TapPort tap, bool enable) = 0;
+    virtual void enableTap(TapHandle tap, bool enable) = 0;
     /// Whether the tap is on.
-    virtual bool tapIsEnabled(TapPort tap) = 0;
+    virtual bool tapIsEnabled(TapHandle tap) = 0;
     /// The cursor in global coordinates; nothing when the probe event cannot be created.
     virtual std::optional<Point> cursorPosition() = 0;
     /// Posts a left-button event at a global point at the hardware level; false when it could not be created.
-    virtual bool postMouseEvent(MouseType type, Point at) = 0;
+    virtual bool postFinger(FingerEvent type, Point at) = 0;
     /// A last move with the left button down to a global point and the release there, delivered together.
     virtual bool postLift(Point at) {
-        const bool moved = postMouseEvent(MouseType::leftDragged, at);
-        return postMouseEvent(MouseType::leftUp, at) && moved;
+        const bool moved = postFinger(FingerEvent::move, at);
+        return postFinger(FingerEvent::up, at) && moved;
     }
     /// Posts one pixel-unit scroll event (one wheel) at the cursor; false when it could not be created.
-    virtual bool postScrollEvent(int32_t pixelDelta) = 0;
+    virtual bool postScroll(int32_t pixelDelta) = 0;
     /// Moves the cursor to a global point.
     virtual void warpCursor(Point to) = 0;
 };
 
-// --------------------------------------------------------------- workspace
+// ---------------------------------------------------------------- programs
 
 using ProcessId = int32_t;
 
@@ -149,17 +150,17 @@ struct RunningProgram {
 };
 
 /// What the desktop announces: a program came to the front, one started, one ended.
-enum class WorkspaceNotification { frontChanged, programStarted, programEnded };
+enum class ProgramNotice { frontChanged, programStarted, programEnded };
 
-class Workspace {
+class Programs {
 public:
-    virtual ~Workspace() = default;
+    virtual ~Programs() = default;
     /// The running copies of the program with this identifier, the one to drive first (may be empty).
     virtual std::vector<RunningProgram> runningCopies(std::string_view programId) = 0;
     /// The program whose window is in front, if any.
     virtual std::optional<RunningProgram> frontProgram() = 0;
-    /// Calls handler on the main queue after each such notification, for the rest of the run.
-    virtual void addObserver(WorkspaceNotification name, std::function<void()> handler) = 0;
+    /// Calls handler on the logic's thread after each such notice, for the rest of the run.
+    virtual void watch(ProgramNotice name, std::function<void()> handler) = 0;
     /// Where the program with this identifier is installed, if anywhere.
     virtual std::optional<std::string> programPath(std::string_view programId) = 0;
     /// Starts the program at path, or brings its window forward if it runs.
@@ -196,7 +197,7 @@ public:
     virtual std::optional<WindowPlace> place(WindowId window) = 0;
 };
 
-// ------------------------------------------------------------------ defaults
+// ------------------------------------------------------------ settings store
 
 /// A value in the defaults store, of whatever type something wrote there.
 using StoredValue = std::variant<bool, int64_t, double, std::string, std::vector<std::string>>;
@@ -205,20 +206,20 @@ using StoredValue = std::variant<bool, int64_t, double, std::string, std::vector
 /// character after blanks and an optional sign is Y, y, T, t or a digit 1-9; false for anything else.
 bool storedBool(const StoredValue& value);
 
-class DefaultsStore {
+class SettingsStore {
 public:
-    virtual ~DefaultsStore() = default;
-    /// Sets registration-domain defaults for this run (never written).
-    virtual void registerDefaults(const std::map<std::string, bool>& defaults) = 0;
-    /// The stored value of key, or its registered default, or nothing.
-    virtual std::optional<StoredValue> objectForKey(const std::string& key) = 0;
+    virtual ~SettingsStore() = default;
+    /// Sets the values keys read as until something is stored under them, for this run (never written).
+    virtual void setFallbacks(const std::map<std::string, bool>& fallbacks) = 0;
+    /// The stored value of key, or its fallback, or nothing.
+    virtual std::optional<StoredValue> storedValue(const std::string& key) = 0;
     /// Stores a boolean under key, at once.
-    virtual void setBool(bool value, const std::string& key) = 0;
+    virtual void storeBool(const std::string& key, bool value) = 0;
     /// Stores a text under key, at once.
-    virtual void setString(const std::string& value, const std::string& key) = 0;
-    /// The boolean reading of key: stored value, else registered default, else false.
-    bool boolForKey(const std::string& key) {
-        auto value = objectForKey(key);
+    virtual void storeText(const std::string& key, const std::string& value) = 0;
+    /// The boolean reading of key: stored value, else its fallback, else false.
+    bool readBool(const std::string& key) {
+        auto value = storedValue(key);
         return value ? storedBool(*value) : false;
     }
 };
@@ -226,8 +227,8 @@ public:
 // ------------------------------------------------------------------ displays
 
 struct Display {
-    Rect frame;         // screen coordinates
-    Rect visibleFrame;  // the frame less menu bar and dock
+    Rect frame;     // screen coordinates
+    Rect workArea;  // the frame less the desktop's panels and docks (its work area)
     friend bool operator==(const Display&, const Display&) = default;
 };
 
@@ -235,12 +236,12 @@ class Displays {
 public:
     virtual ~Displays() = default;
     /// Every display; the first is the primary one. May be empty.
-    virtual std::vector<Display> screens() = 0;
+    virtual std::vector<Display> all() = 0;
     /// The display holding the window with keyboard focus, if any.
-    virtual std::optional<Display> mainScreen() = 0;
+    virtual std::optional<Display> mainDisplay() = 0;
 };
 
-// --------------------------------------------------------------- main thread
+// ------------------------------------------------------ the loop and the clock
 
 /// Work queued to run once after a delay, which can be cancelled before it runs.
 class CancellableWork {
@@ -258,14 +259,14 @@ private:
     bool cancelled_ = false;
 };
 
-/// A repeating timer; invalidating it stops further firings.
+/// A repeating timer; stopping it ends further firings.
 class RepeatingTimer {
 public:
     virtual ~RepeatingTimer() = default;
     /// Stops the timer for good.
-    virtual void invalidate() = 0;
+    virtual void stop() = 0;
     /// Whether it will still fire.
-    virtual bool isValid() const = 0;
+    virtual bool isRunning() const = 0;
 };
 
 class MainLoop {
@@ -273,35 +274,35 @@ public:
     virtual ~MainLoop() = default;
     /// Seconds since the system started (monotonic, not wall-clock).
     virtual double uptime() = 0;
-    /// Queues an action on the main queue, to run after the current callback has returned.
-    virtual void async(std::function<void()> action) = 0;
+    /// Queues an action on the logic's thread, to run after the current callback has returned.
+    virtual void defer(std::function<void()> action) = 0;
     /// Queues a plain delayed action: it always runs, once, after `seconds`.
     virtual void after(double seconds, std::function<void()> action) = 0;
     /// Queues a cancellable delayed action to run after `seconds`.
     virtual void after(double seconds, std::shared_ptr<CancellableWork> work) = 0;
     /// Starts a repeating timer whose first firing comes one interval from now.
-    virtual std::shared_ptr<RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) = 0;
+    virtual std::shared_ptr<RepeatingTimer> repeatEvery(double interval, std::function<void()> action) = 0;
 };
 
 // ---------------------------------------------------------------- windowing
 
-/// The floating console panel: frameless, non-activating, never key, on every
+/// The floating console panel: frameless, never taking the keyboard focus, on every
 /// workspace. It hosts the console view; frames are in screen coordinates.
 class PanelWindow {
 public:
     virtual ~PanelWindow() = default;
     /// The panel's frame.
     virtual Rect frame() = 0;
-    /// Moves and sizes the panel (display: redraw at once).
-    virtual void setFrame(Rect frame, bool display) = 0;
+    /// Moves and sizes the panel; a shown panel is redrawn with its next frame.
+    virtual void setFrame(Rect frame) = 0;
     /// Whether the panel is on screen.
     virtual bool isVisible() = 0;
-    /// Shows the panel without activating the program.
-    virtual void orderFrontRegardless() = 0;
+    /// Shows the panel above other windows without taking the focus.
+    virtual void showPanel() = 0;
     /// Hides the panel.
-    virtual void orderOut() = 0;
+    virtual void hidePanel() = 0;
     /// The hosted content's preferred size.
-    virtual Size fittingSize() = 0;
+    virtual Size contentSize() = 0;
 };
 
 /// The onboarding window: titled, closable, not resizable. Closing only hides it.
@@ -310,8 +311,8 @@ public:
     virtual ~OnboardingWindow() = default;
     /// Centres the window on the screen.
     virtual void center() = 0;
-    /// Makes it the key window and brings it to the front.
-    virtual void makeKeyAndOrderFront() = 0;
+    /// Shows it in front, with the keyboard focus.
+    virtual void showFocused() = 0;
     /// Hides it.
     virtual void close() = 0;
     /// Whether it is on screen.
@@ -324,15 +325,16 @@ public:
     /// Creates the console panel (hidden) with its content, at contentRect.
     virtual std::unique_ptr<PanelWindow> createConsolePanel(Rect contentRect) = 0;
     /// Creates the touch-point overlay (hidden): drawn over the mirroring window, never focused, and
-    /// letting every click through to the window beneath. It draws the marks itself; fitting size is unused.
+    /// letting every click through to the window beneath. It draws the marks itself; its content size is unused.
     virtual std::unique_ptr<PanelWindow> createTouchOverlay(Rect contentRect) = 0;
     /// Creates the onboarding window (hidden); onAppear runs when its view first comes on screen.
     virtual std::unique_ptr<OnboardingWindow> createOnboardingWindow(Rect contentRect, const std::string& title,
                                                                      std::function<void()> onAppear) = 0;
-    /// Makes this program the active one.
-    virtual void activateApplication() = 0;
-    /// Quits the program through the platform's normal termination.
-    virtual void terminateApplication() = 0;
+    /// Brings this program forward where the desktop knows such a thing (X11 does not: a window shown
+    /// with showFocused asks for the focus itself).
+    virtual void focusProgram() = 0;
+    /// Quits the program the normal way: its loops end and it cleans up.
+    virtual void quitProgram() = 0;
 };
 
 // --------------------------------------------------------------- login item
@@ -386,14 +388,14 @@ public:
     }
 };
 
-// -------------------------------------------------------------- the bundle
+// -------------------------------------------------------------- all together
 
 /// Every service of one run, as the composition root chose them.
 struct Platform {
     EventServices& events;
-    Workspace& workspace;
+    Programs& programs;
     ProgramWindows& windows;
-    DefaultsStore& defaults;
+    SettingsStore& settingsStore;
     Displays& displays;
     MainLoop& loop;
     Windowing& windowing;

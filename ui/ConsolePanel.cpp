@@ -65,7 +65,7 @@ platform::Rect ConsolePanel::fromQt(const QRect& rect) {
     return {{x, H - (yTop + rect.height())}, {static_cast<double>(rect.width()), static_cast<double>(rect.height())}};
 }
 
-void ConsolePanel::setFrame(platform::Rect frame, bool display) {
+void ConsolePanel::setFrame(platform::Rect frame) {
     frame_ = frame;
     setGeometry(toQt(frame));
     // A hidden widget gets its resize event only when shown; the content must
@@ -73,21 +73,21 @@ void ConsolePanel::setFrame(platform::Rect frame, bool display) {
     content_->setGeometry(0, 0, width(), height());
     // Painted with the next frame rather than now: following the window, a
     // synchronous repaint would hold up a key or a scroll step falling due.
-    if (display && QWidget::isVisible()) update();
+    if (QWidget::isVisible()) update();
 }
 
-void ConsolePanel::orderFrontRegardless() {
+void ConsolePanel::showPanel() {
     // Shown without activation (WA_ShowWithoutActivating), then raised above
     // whatever came up since, which needs no focus either.
     show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
 }
 
-void ConsolePanel::orderOut() { hide(); }
+void ConsolePanel::hidePanel() { hide(); }
 
 bool ConsolePanel::isVisible() { return QWidget::isVisible(); }
 
-platform::Size ConsolePanel::fittingSize() {
+platform::Size ConsolePanel::contentSize() {
     const QSize size = content_->sizeHint();
     return {static_cast<double>(size.width()), static_cast<double>(size.height())};
 }

@@ -25,11 +25,11 @@ public:
     ConsolePanel(platform::Rect contentRect, ConsoleView* content);
 
     platform::Rect frame() override { return frame_; }
-    void setFrame(platform::Rect frame, bool display) override;
+    void setFrame(platform::Rect frame) override;
     bool isVisible() override;
-    void orderFrontRegardless() override;
-    void orderOut() override;
-    platform::Size fittingSize() override;
+    void showPanel() override;
+    void hidePanel() override;
+    platform::Size contentSize() override;
 
     ConsoleView* content() const { return content_; }
 

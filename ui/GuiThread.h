@@ -112,24 +112,24 @@ public:
     GuiPanel(platform::Rect frame, std::function<W*()> make) : frame_(frame), side_(std::move(make)) { measure(); }
 
     platform::Rect frame() override { return frame_; }
-    void setFrame(platform::Rect frame, bool display) override {
+    void setFrame(platform::Rect frame) override {
         frame_ = frame;
-        side_.run([frame, display](W& w) { w.setFrame(frame, display); });
+        side_.run([frame](W& w) { w.setFrame(frame); });
         measure();
     }
     bool isVisible() override { return side_.visible(); }
-    void orderFrontRegardless() override {
+    void showPanel() override {
         side_.setVisible(true);
-        side_.run([](W& w) { w.orderFrontRegardless(); });
+        side_.run([](W& w) { w.showPanel(); });
     }
-    void orderOut() override {
+    void hidePanel() override {
         side_.setVisible(false);
-        side_.run([](W& w) { w.orderOut(); });
+        side_.run([](W& w) { w.hidePanel(); });
     }
     /// Off the GUI thread: as last measured, and measured again for the next question.
-    platform::Size fittingSize() override {
+    platform::Size contentSize() override {
         if (W* w = side_.widget())
-            store(w->fittingSize());
+            store(w->contentSize());
         else
             measure();
         std::lock_guard lock(*fittingMutex_);
@@ -142,7 +142,7 @@ public:
 private:
     void measure() {
         side_.run([fitting = fitting_, mutex = fittingMutex_](W& w) {
-            const platform::Size size = w.fittingSize();
+            const platform::Size size = w.contentSize();
             std::lock_guard lock(*mutex);
             *fitting = size;
         });
@@ -167,9 +167,9 @@ public:
     void center() override {
         side_.run([](W& w) { w.center(); });
     }
-    void makeKeyAndOrderFront() override {
+    void showFocused() override {
         side_.setVisible(true);
-        side_.run([](W& w) { w.makeKeyAndOrderFront(); });
+        side_.run([](W& w) { w.showFocused(); });
     }
     void close() override {
         side_.setVisible(false);

@@ -87,7 +87,7 @@ void OnboardingWindow::center() {
     move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
-void OnboardingWindow::makeKeyAndOrderFront() {
+void OnboardingWindow::showFocused() {
     show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
     activateWindow();

@@ -40,7 +40,7 @@ public:
                      Source source);
 
     void center() override;
-    void makeKeyAndOrderFront() override;
+    void showFocused() override;
     void close() override;
     bool isVisible() override;
 

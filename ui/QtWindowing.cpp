@@ -50,12 +50,12 @@ std::unique_ptr<platform::OnboardingWindow> QtWindowing::createOnboardingWindow(
         [contentRect, title, appear, source] { return new OnboardingWindow(contentRect, title, appear, source); });
 }
 
-void QtWindowing::activateApplication() {
+void QtWindowing::focusProgram() {
     // X11 has no application-wide activation: the window being shown asks for
-    // the focus itself (makeKeyAndOrderFront).
+    // the focus itself (showFocused).
 }
 
-void QtWindowing::terminateApplication() {
+void QtWindowing::quitProgram() {
     // Asked on the logic's thread: the GUI thread's loop ends when it next runs.
     QMetaObject::invokeMethod(
         qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);

@@ -14,8 +14,8 @@ public:
     std::unique_ptr<platform::OnboardingWindow> createOnboardingWindow(platform::Rect contentRect,
                                                                        const std::string& title,
                                                                        std::function<void()> onAppear) override;
-    void activateApplication() override;
-    void terminateApplication() override;
+    void focusProgram() override;
+    void quitProgram() override;
 };
 
 }  // namespace zembrin::ui

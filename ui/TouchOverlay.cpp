@@ -173,13 +173,13 @@ TouchOverlay::TouchOverlay(platform::Rect contentRect, Feed<TouchState> feed)
     refresh();
 }
 
-void TouchOverlay::setFrame(platform::Rect frame, bool display) {
+void TouchOverlay::setFrame(platform::Rect frame) {
     frame_ = frame;
     setGeometry(ConsolePanel::toQt(frame));
-    if (display && QWidget::isVisible()) update();
+    if (QWidget::isVisible()) update();
 }
 
-void TouchOverlay::orderFrontRegardless() {
+void TouchOverlay::showPanel() {
     (void)winId();  // the input shape is set before the window is mapped
     routeInput();
     show();

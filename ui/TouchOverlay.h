@@ -48,11 +48,11 @@ public:
     static Feed<TouchState> feed();
 
     platform::Rect frame() override { return frame_; }
-    void setFrame(platform::Rect frame, bool display) override;
+    void setFrame(platform::Rect frame) override;
     bool isVisible() override { return QWidget::isVisible(); }
-    void orderFrontRegardless() override;
-    void orderOut() override { hide(); }
-    platform::Size fittingSize() override { return frame_.size; }
+    void showPanel() override;
+    void hidePanel() override { hide(); }
+    platform::Size contentSize() override { return frame_.size; }
 
     /// Takes the feed's latest profile and picture; repaints and reshapes when the marks moved.
     void refresh();

@@ -50,11 +50,11 @@ struct World {
 void callback(benchmark::State& state, bool front, platform::Input::Kind kind, Key key) {
     World world(front);
     const platform::Input event{kind, key};
-    void* userInfo = &KeyTap::shared();
+    void* owner = &KeyTap::shared();
     long before = allocations.load();
     long iterations = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(keyTapCallback(event, userInfo));
+        benchmark::DoNotOptimize(keyTapCallback(event, owner));
         if (++iterations % 1024 == 0) {
             // Claimed presses queue display timers: let them run, off the clock.
             state.PauseTiming();

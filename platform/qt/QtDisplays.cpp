@@ -115,14 +115,14 @@ platform::Point Displays::originOfPrimary() {
     return {double(screens.front().geometry.x()), double(screens.front().geometry.y())};
 }
 
-std::vector<platform::Display> Displays::screens() {
+std::vector<platform::Display> Displays::all() {
     std::vector<platform::Display> result;
     const Screens screens = current();
     for (const Screen& screen : screens) result.push_back(displayOf(screen, screens.front().geometry));
     return result;
 }
 
-std::optional<platform::Display> Displays::mainScreen() {
+std::optional<platform::Display> Displays::mainDisplay() {
     const Screens screens = current();
     if (screens.empty()) return std::nullopt;
     const QRect primary = screens.front().geometry;

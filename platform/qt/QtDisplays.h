@@ -28,9 +28,9 @@ public:
     /// focusedWindow: where the window with the keyboard focus lies, in global points (nothing without one).
     explicit Displays(std::function<std::optional<platform::Rect>()> focusedWindow = {});
 
-    std::vector<platform::Display> screens() override;
+    std::vector<platform::Display> all() override;
     /// The display holding the largest part of the focused window; the primary one without such a window.
-    std::optional<platform::Display> mainScreen() override;
+    std::optional<platform::Display> mainDisplay() override;
 
     /// Where the primary display's top-left corner lies in Qt's (root) coordinates.
     static platform::Point originOfPrimary();

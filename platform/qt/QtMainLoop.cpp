@@ -48,8 +48,8 @@ class MainLoop::Timer final : public platform::RepeatingTimer {
 public:
     Timer(MainLoop& loop, int64_t interval, std::function<void()> action)
         : loop_(loop), interval_(std::max<int64_t>(interval, 1'000'000)), action_(std::move(action)) {}
-    void invalidate() override { valid_ = false; }
-    bool isValid() const override { return valid_; }
+    void stop() override { valid_ = false; }
+    bool isRunning() const override { return valid_; }
 
     static void schedule(const std::shared_ptr<Timer>& timer, int64_t due) {
         std::weak_ptr<Timer> weak = timer;
@@ -58,7 +58,7 @@ public:
             [weak, due] {
                 auto self = weak.lock();
                 if (!self || !self->valid_) return;
-                // The next firing is queued first: the action may invalidate the timer.
+                // The next firing is queued first: the action may stop the timer.
                 schedule(self, due + self->interval_);
                 self->action_();
             },
@@ -105,7 +105,7 @@ void MainLoop::schedule(int64_t delay, std::function<void()> action) {
     enqueue(plan(nowNanos(), runningDue_, delay), std::move(action), delay <= preciseUpTo);
 }
 
-void MainLoop::async(std::function<void()> action) {
+void MainLoop::defer(std::function<void()> action) {
     QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
@@ -115,7 +115,7 @@ void MainLoop::after(double seconds, std::shared_ptr<platform::CancellableWork> 
     schedule(toNanos(seconds), [work] { work->perform(); });
 }
 
-std::shared_ptr<platform::RepeatingTimer> MainLoop::scheduleRepeating(double interval, std::function<void()> action) {
+std::shared_ptr<platform::RepeatingTimer> MainLoop::repeatEvery(double interval, std::function<void()> action) {
     auto timer = std::make_shared<Timer>(*this, toNanos(interval), std::move(action));
     Timer::schedule(timer, plan(nowNanos(), runningDue_, timer->interval()).origin);
     return timer;

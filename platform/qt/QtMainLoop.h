@@ -29,10 +29,10 @@ public:
     ~MainLoop() override;
 
     double uptime() override;
-    void async(std::function<void()> action) override;
+    void defer(std::function<void()> action) override;
     void after(double seconds, std::function<void()> action) override;
     void after(double seconds, std::shared_ptr<platform::CancellableWork> work) override;
-    std::shared_ptr<platform::RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) override;
+    std::shared_ptr<platform::RepeatingTimer> repeatEvery(double interval, std::function<void()> action) override;
 
     /// Fires nothing more; called on the loop's own thread before that thread ends.
     void stop() { notifier_.reset(); }
@@ -41,7 +41,7 @@ public:
     /// gesture's steps), on the loop's thread: the views time their frames by it.
     void setAfterTimedAction(std::function<void()> hook) { afterTimed_ = std::move(hook); }
 
-    /// Delayed actions and timer firings still queued (cancelled and invalidated ones included).
+    /// Delayed actions and timer firings still queued (cancelled and stopped ones included).
     std::size_t queued() const { return queue_.size(); }
 
     /// When a delayed action runs: the time its own delays count from (origin) and when it fires (due).

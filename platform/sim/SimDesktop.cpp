@@ -10,8 +10,8 @@ using namespace platform;
 class SimDesktop::Timer final : public RepeatingTimer {
 public:
     Timer(int64_t interval, std::function<void()> action) : interval(interval), action(std::move(action)) {}
-    void invalidate() override { valid = false; }
-    bool isValid() const override { return valid; }
+    void stop() override { valid = false; }
+    bool isRunning() const override { return valid; }
 
     int64_t interval;
     std::function<void()> action;
@@ -74,7 +74,7 @@ std::size_t SimDesktop::liveTimers() const {
         std::count_if(timers_.begin(), timers_.end(), [](const auto& timer) { return timer->valid; }));
 }
 
-void SimDesktop::async(std::function<void()> action) { enqueue(nowNanos_, std::move(action)); }
+void SimDesktop::defer(std::function<void()> action) { enqueue(nowNanos_, std::move(action)); }
 
 void SimDesktop::after(double seconds, std::function<void()> action) {
     enqueue(nowNanos_ + toNanos(seconds), std::move(action));
@@ -84,7 +84,7 @@ void SimDesktop::after(double seconds, std::shared_ptr<CancellableWork> work) {
     enqueue(nowNanos_ + toNanos(seconds), nullptr, std::move(work));
 }
 
-std::shared_ptr<RepeatingTimer> SimDesktop::scheduleRepeating(double interval, std::function<void()> action) {
+std::shared_ptr<RepeatingTimer> SimDesktop::repeatEvery(double interval, std::function<void()> action) {
     auto timer = std::make_shared<Timer>(std::max<int64_t>(toNanos(interval), 1), std::move(action));
     timers_.push_back(timer);
     // Each tick queues the next one interval after its own due time, so ticks never drift.
@@ -112,22 +112,22 @@ const SimDesktop::App* SimDesktop::findApp(ProcessId pid) const {
     return nullptr;
 }
 
-void SimDesktop::post(WorkspaceNotification name) {
+void SimDesktop::post(ProgramNotice name) {
     auto range = observers_.equal_range(name);
-    for (auto it = range.first; it != range.second; ++it) async(it->second);
+    for (auto it = range.first; it != range.second; ++it) defer(it->second);
     runDue();
 }
 
 void SimDesktop::launch(ProcessId pid, std::optional<std::string> programId, bool activateIt) {
     if (!findApp(pid)) apps_.push_back({pid, std::move(programId)});
-    post(WorkspaceNotification::programStarted);
+    post(ProgramNotice::programStarted);
     if (activateIt) activate(pid);
 }
 
 void SimDesktop::activate(ProcessId pid) {
     if (!findApp(pid)) return;
     frontmost_ = pid;
-    post(WorkspaceNotification::frontChanged);
+    post(ProgramNotice::frontChanged);
 }
 
 void SimDesktop::terminate(ProcessId pid) {
@@ -137,7 +137,7 @@ void SimDesktop::terminate(ProcessId pid) {
     std::erase_if(windows_, [&](const SimWindow& w) { return w.pid == pid; });
     focus_.erase(pid);
     if (frontmost_ == pid) frontmost_.reset();
-    post(WorkspaceNotification::programEnded);
+    post(ProgramNotice::programEnded);
 }
 
 void SimDesktop::install(std::string programId, std::string path) {
@@ -158,7 +158,7 @@ std::optional<RunningProgram> SimDesktop::frontProgram() {
     return RunningProgram{app->pid, app->programId};
 }
 
-void SimDesktop::addObserver(WorkspaceNotification name, std::function<void()> handler) {
+void SimDesktop::watch(ProgramNotice name, std::function<void()> handler) {
     observers_.emplace(name, std::move(handler));
 }
 
@@ -249,8 +249,8 @@ std::optional<WindowPlace> SimDesktop::place(WindowId window) {
     return WindowPlace{*w->frame, w->shown};
 }
 
-bool SimDesktop::canPostInputAsking(bool prompt) {
-    if (prompt && !trusted_) ++prompts_;
+bool SimDesktop::askForInputRight() {
+    if (!trusted_) ++prompts_;
     return trusted_;
 }
 
@@ -260,7 +260,7 @@ bool SimDesktop::deliver(Input input) {
     bool swallowed = false;
     if (tap_ && tapEnabled_ && tapCallback_) {
         inCallback_ = true;
-        swallowed = tapCallback_(input, tapUserInfo_);
+        swallowed = tapCallback_(input, tapOwner_);
         inCallback_ = false;
     }
     if (!swallowed) delivered_.push_back({now(), input, frontmost_});
@@ -287,7 +287,7 @@ bool SimDesktop::buttonUp(Button button, uint32_t modifiers) {
 void SimDesktop::disableTap() {
     if (!tap_ || !tapEnabled_) return;
     tapEnabled_ = false;
-    if (tapCallback_) tapCallback_(Input{Input::Kind::tapOff}, tapUserInfo_);
+    if (tapCallback_) tapCallback_(Input{Input::Kind::tapOff}, tapOwner_);
     runDue();
 }
 
@@ -299,43 +299,43 @@ void SimDesktop::clearRecords() {
 
 // ----------------------------------------------------------------- events
 
-std::optional<TapPort> SimDesktop::createTap(TapCallback callback, void* userInfo) {
+std::optional<TapHandle> SimDesktop::createTap(TapCallback callback, void* owner) {
     if (!trusted_ || failTap_) return std::nullopt;
     ++tapsCreated_;
-    tap_ = TapPort{tapsCreated_};
+    tap_ = TapHandle{tapsCreated_};
     tapCallback_ = callback;
-    tapUserInfo_ = userInfo;
+    tapOwner_ = owner;
     tapEnabled_ = false;  // off until switched on
     return tap_;
 }
 
-void SimDesktop::enableTap(TapPort tap, bool enable) {
+void SimDesktop::enableTap(TapHandle tap, bool enable) {
     if (tap_ && *tap_ == tap) tapEnabled_ = enable;
 }
 
-bool SimDesktop::tapIsEnabled(TapPort tap) { return tap_ && *tap_ == tap && tapEnabled_; }
+bool SimDesktop::tapIsEnabled(TapHandle tap) { return tap_ && *tap_ == tap && tapEnabled_; }
 
 std::optional<Point> SimDesktop::cursorPosition() {
     if (failEvents_ || failCursor_) return std::nullopt;
     return cursor_;
 }
 
-void SimDesktop::record(Posted::Kind kind, Point point, MouseType type, int32_t delta) {
+void SimDesktop::record(Posted::Kind kind, Point point, FingerEvent type, int32_t delta) {
     posted_.push_back({now(), kind, type, point, delta, cursor_, inCallback_});
 }
 
-bool SimDesktop::postMouseEvent(MouseType type, Point at) {
+bool SimDesktop::postFinger(FingerEvent type, Point at) {
     if (failEvents_) return false;
     cursor_ = at;  // a posted mouse event moves the pointer to its location
-    if (type == MouseType::leftDown) leftHeld_ = true;
-    if (type == MouseType::leftUp) leftHeld_ = false;
-    record(Posted::Kind::mouse, at, type);
+    if (type == FingerEvent::down) leftHeld_ = true;
+    if (type == FingerEvent::up) leftHeld_ = false;
+    record(Posted::Kind::finger, at, type);
     return true;
 }
 
-bool SimDesktop::postScrollEvent(int32_t pixelDelta) {
+bool SimDesktop::postScroll(int32_t pixelDelta) {
     if (failEvents_) return false;
-    record(Posted::Kind::scroll, cursor_, MouseType::leftDown, pixelDelta);
+    record(Posted::Kind::scroll, cursor_, FingerEvent::down, pixelDelta);
     return true;
 }
 
@@ -351,31 +351,31 @@ void SimDesktop::setDisplays(std::vector<Display> displays, std::optional<std::s
     mainDisplay_ = main;
 }
 
-std::optional<Display> SimDesktop::mainScreen() {
+std::optional<Display> SimDesktop::mainDisplay() {
     if (!mainDisplay_ || *mainDisplay_ >= displays_.size()) return std::nullopt;
     return displays_[*mainDisplay_];
 }
 
 // --------------------------------------------------------------- defaults
 
-void SimDesktop::registerDefaults(const std::map<std::string, bool>& defaults) {
-    for (const auto& [key, value] : defaults) registered_[key] = value;
+void SimDesktop::setFallbacks(const std::map<std::string, bool>& fallbacks) {
+    for (const auto& [key, value] : fallbacks) fallbacks_[key] = value;
 }
 
-std::optional<StoredValue> SimDesktop::objectForKey(const std::string& key) {
+std::optional<StoredValue> SimDesktop::storedValue(const std::string& key) {
     if (auto it = persisted_.find(key); it != persisted_.end()) return it->second;
-    if (auto it = registered_.find(key); it != registered_.end()) return StoredValue{it->second};
+    if (auto it = fallbacks_.find(key); it != fallbacks_.end()) return StoredValue{it->second};
     return std::nullopt;
 }
 
-void SimDesktop::setBool(bool value, const std::string& key) {
+void SimDesktop::storeBool(const std::string& key, bool value) {
     persisted_[key] = value;
     writes_.emplace_back(key, value);
 }
 
-void SimDesktop::setString(const std::string& value, const std::string& key) { persisted_[key] = value; }
+void SimDesktop::storeText(const std::string& key, const std::string& value) { persisted_[key] = value; }
 
-std::optional<StoredValue> SimDesktop::storedDefault(const std::string& key) const {
+std::optional<StoredValue> SimDesktop::storedSetting(const std::string& key) const {
     auto it = persisted_.find(key);
     if (it == persisted_.end()) return std::nullopt;
     return it->second;
@@ -388,20 +388,20 @@ class SimPanel final : public PanelWindow {
 public:
     explicit SimPanel(std::shared_ptr<PanelRecord> record) : r(std::move(record)) {}
     Rect frame() override { return r->frame; }
-    void setFrame(Rect frame, bool) override {
+    void setFrame(Rect frame) override {
         r->frame = frame;
         ++r->setFrameCalls;
     }
     bool isVisible() override { return r->visible; }
-    void orderFrontRegardless() override {
+    void showPanel() override {
         r->visible = true;
-        ++r->orderFrontCalls;
+        ++r->showCalls;
     }
-    void orderOut() override {
+    void hidePanel() override {
         r->visible = false;
-        ++r->orderOutCalls;
+        ++r->hideCalls;
     }
-    Size fittingSize() override { return r->fitting; }
+    Size contentSize() override { return r->fitting; }
 
 private:
     std::shared_ptr<PanelRecord> r;
@@ -411,7 +411,7 @@ class SimOnboardingWindow final : public OnboardingWindow {
 public:
     explicit SimOnboardingWindow(std::shared_ptr<OnboardingRecord> record) : r(std::move(record)) {}
     void center() override { r->centered = true; }
-    void makeKeyAndOrderFront() override {
+    void showFocused() override {
         r->visible = true;
         ++r->shows;
         if (!r->appeared) {
@@ -510,8 +510,8 @@ void SimDesktop::endProgram() {
     tap_.reset();
     tapEnabled_ = false;
     tapCallback_ = nullptr;
-    tapUserInfo_ = nullptr;
-    registered_.clear();
+    tapOwner_ = nullptr;
+    fallbacks_.clear();
     for (auto& record : onboarding_) record->onAppear = nullptr;  // the view went with the program
     // The window server lets go of a button whose poster has gone.
     leftHeld_ = false;

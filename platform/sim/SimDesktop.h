@@ -28,14 +28,14 @@ using platform::Rect;
 
 /// One thing the program did to the pointer, with when and where the cursor was after it.
 struct Posted {
-    enum class Kind { mouse, scroll, warp };
+    enum class Kind { finger, scroll, warp };
     double time = 0;
     Kind kind = Kind::warp;
-    platform::MouseType mouseType = platform::MouseType::leftDown;  // mouse only
-    Point point;                                                    // mouse and warp: the target; scroll: the cursor
-    int32_t delta = 0;                                              // scroll only
-    Point cursor;                                                   // cursor after the event
-    bool inCallback = false;                                        // posted while the tap callback ran
+    platform::FingerEvent finger = platform::FingerEvent::down;  // fingers only
+    Point point;                                                 // finger and warp: the target; scroll: the cursor
+    int32_t delta = 0;                                           // scroll only
+    Point cursor;                                                // cursor after the event
+    bool inCallback = false;                                     // posted while the tap callback ran
 };
 
 /// An input event that passed the tap and reached the frontmost application.
@@ -59,8 +59,8 @@ struct PanelRecord {
     bool visible = false;
     platform::Size fitting{260, 266};  // the content's preferred size; a test may change it
     int setFrameCalls = 0;
-    int orderFrontCalls = 0;
-    int orderOutCalls = 0;
+    int showCalls = 0;
+    int hideCalls = 0;
     Rect createdWith;
 };
 
@@ -77,9 +77,9 @@ struct OnboardingRecord {
 };
 
 class SimDesktop final : public platform::EventServices,
-                         public platform::Workspace,
+                         public platform::Programs,
                          public platform::ProgramWindows,
-                         public platform::DefaultsStore,
+                         public platform::SettingsStore,
                          public platform::Displays,
                          public platform::MainLoop,
                          public platform::Windowing,
@@ -104,7 +104,7 @@ public:
     void runDue() { advance(0); }
     /// Queued one-shot actions that will still do something (cancelled ones excluded).
     std::size_t pendingActions() const;
-    /// Repeating timers that are still valid.
+    /// Repeating timers that are still running.
     std::size_t liveTimers() const;
 
     // ------------------------------------------------------- applications
@@ -145,7 +145,7 @@ public:
     // ----------------------------------------------------- posting input
     void setTrusted(bool trusted) { trusted_ = trusted; }
     /// The page where the user grants the right to post input; nothing for a desktop without one.
-    void setSettingsPage(std::optional<std::string> page) { settingsPage_ = std::move(page); }
+    void setInputRightPage(std::optional<std::string> page) { inputRightPage_ = std::move(page); }
     /// How often the system's permission prompt was shown.
     int prompts() const { return prompts_; }
 
@@ -184,12 +184,12 @@ public:
     /// Displays in platform order (first = primary); main = index of the main display, if any.
     void setDisplays(std::vector<platform::Display> displays, std::optional<std::size_t> main = 0);
 
-    // ----------------------------------------------------------- defaults
+    // ----------------------------------------------------------- settings
     /// Writes a raw value into the persisted store, as another program might.
-    void storeDefault(const std::string& key, platform::StoredValue value) { persisted_[key] = std::move(value); }
-    std::optional<platform::StoredValue> storedDefault(const std::string& key) const;
-    /// Every setBool the program made, in order.
-    const std::vector<std::pair<std::string, bool>>& defaultsWrites() const { return writes_; }
+    void storeSetting(const std::string& key, platform::StoredValue value) { persisted_[key] = std::move(value); }
+    std::optional<platform::StoredValue> storedSetting(const std::string& key) const;
+    /// Every storeBool the program made, in order.
+    const std::vector<std::pair<std::string, bool>>& settingWrites() const { return writes_; }
 
     // ------------------------------------------------------ profile files
     /// The folder the simulated profile files live in, for messages.
@@ -218,25 +218,25 @@ public:
     int terminations() const { return terminations_; }
 
     // ------------------------------------------------------------ the run
-    /// The program ended: its queued work, timers, observers, tap and registered defaults go;
+    /// The program ended: its queued work, timers, observers, tap and fallbacks go;
     /// the world and the persisted defaults stay. The clock goes on.
     void endProgram();
 
     // ------------------------------------------------ platform interfaces
-    std::optional<platform::TapPort> createTap(platform::TapCallback callback, void* userInfo) override;
-    void enableTap(platform::TapPort tap, bool enable) override;
-    bool tapIsEnabled(platform::TapPort tap) override;
+    std::optional<platform::TapHandle> createTap(platform::TapCallback callback, void* owner) override;
+    void enableTap(platform::TapHandle tap, bool enable) override;
+    bool tapIsEnabled(platform::TapHandle tap) override;
     std::optional<Point> cursorPosition() override;
-    bool postMouseEvent(platform::MouseType type, Point at) override;
-    bool postScrollEvent(int32_t pixelDelta) override;
+    bool postFinger(platform::FingerEvent type, Point at) override;
+    bool postScroll(int32_t pixelDelta) override;
     void warpCursor(Point to) override;
     bool canPostInput() override { return trusted_; }
-    bool canPostInputAsking(bool prompt) override;
-    std::optional<std::string> settingsPage() override { return settingsPage_; }
+    bool askForInputRight() override;
+    std::optional<std::string> inputRightPage() override { return inputRightPage_; }
 
     std::vector<platform::RunningProgram> runningCopies(std::string_view programId) override;
     std::optional<platform::RunningProgram> frontProgram() override;
-    void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
+    void watch(platform::ProgramNotice name, std::function<void()> handler) override;
     std::optional<std::string> programPath(std::string_view programId) override;
     void openProgram(const std::string& path) override;
     bool openPage(const std::string& url) override;
@@ -245,26 +245,26 @@ public:
     std::vector<platform::WindowId> windowsOf(ProcessId pid) override;
     std::optional<platform::WindowPlace> place(platform::WindowId window) override;
 
-    void registerDefaults(const std::map<std::string, bool>& defaults) override;
-    std::optional<platform::StoredValue> objectForKey(const std::string& key) override;
-    void setBool(bool value, const std::string& key) override;
-    void setString(const std::string& value, const std::string& key) override;
+    void setFallbacks(const std::map<std::string, bool>& fallbacks) override;
+    std::optional<platform::StoredValue> storedValue(const std::string& key) override;
+    void storeBool(const std::string& key, bool value) override;
+    void storeText(const std::string& key, const std::string& value) override;
 
-    std::vector<platform::Display> screens() override { return displays_; }
-    std::optional<platform::Display> mainScreen() override;
+    std::vector<platform::Display> all() override { return displays_; }
+    std::optional<platform::Display> mainDisplay() override;
 
     double uptime() override { return bootUptime + now(); }
-    void async(std::function<void()> action) override;
+    void defer(std::function<void()> action) override;
     void after(double seconds, std::function<void()> action) override;
     void after(double seconds, std::shared_ptr<platform::CancellableWork> work) override;
-    std::shared_ptr<platform::RepeatingTimer> scheduleRepeating(double interval, std::function<void()> action) override;
+    std::shared_ptr<platform::RepeatingTimer> repeatEvery(double interval, std::function<void()> action) override;
 
     std::unique_ptr<platform::PanelWindow> createConsolePanel(Rect contentRect) override;
     std::unique_ptr<platform::PanelWindow> createTouchOverlay(Rect contentRect) override;
     std::unique_ptr<platform::OnboardingWindow> createOnboardingWindow(Rect contentRect, const std::string& title,
                                                                        std::function<void()> onAppear) override;
-    void activateApplication() override { ++activations_; }
-    void terminateApplication() override { ++terminations_; }
+    void focusProgram() override { ++activations_; }
+    void quitProgram() override { ++terminations_; }
 
     std::string pathOf(const std::string& name) override { return profileFolder + name + ".conf"; }
     std::optional<std::string> write(const std::string& name, const std::string& bytes) override;
@@ -289,9 +289,9 @@ private:
     static int64_t toNanos(double seconds);
     void enqueue(int64_t due, std::function<void()> action, std::shared_ptr<platform::CancellableWork> work = nullptr,
                  bool timerTick = false);
-    void post(platform::WorkspaceNotification name);
+    void post(platform::ProgramNotice name);
     bool deliver(platform::Input input);
-    void record(Posted::Kind kind, Point point, platform::MouseType type = platform::MouseType::leftDown,
+    void record(Posted::Kind kind, Point point, platform::FingerEvent type = platform::FingerEvent::down,
                 int32_t delta = 0);
     const App* findApp(ProcessId pid) const;
 
@@ -304,7 +304,7 @@ private:
     std::vector<App> apps_;
     std::optional<ProcessId> frontmost_;
     std::map<std::string, std::string> installed_;  // program identifier -> path
-    std::multimap<platform::WorkspaceNotification, std::function<void()>> observers_;
+    std::multimap<platform::ProgramNotice, std::function<void()>> observers_;
     std::vector<std::string> openedPages_;
     std::vector<std::string> openedPrograms_;
     ProcessId nextPid_ = 5000;
@@ -316,12 +316,12 @@ private:
 
     bool trusted_ = true;
     int prompts_ = 0;
-    std::optional<std::string> settingsPage_ = std::string("settings:input");
+    std::optional<std::string> inputRightPage_ = std::string("settings:input");
 
-    std::optional<platform::TapPort> tap_;
+    std::optional<platform::TapHandle> tap_;
     bool tapEnabled_ = false;
     platform::TapCallback tapCallback_ = nullptr;
-    void* tapUserInfo_ = nullptr;
+    void* tapOwner_ = nullptr;
     int tapsCreated_ = 0;
     bool failEvents_ = false;
     bool failCursor_ = false;
@@ -342,7 +342,7 @@ private:
     int terminations_ = 0;
 
     std::map<std::string, platform::StoredValue> persisted_;
-    std::map<std::string, bool> registered_;
+    std::map<std::string, bool> fallbacks_;
     std::vector<std::pair<std::string, bool>> writes_;
 
     struct ProfileFile {

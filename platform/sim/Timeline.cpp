@@ -10,11 +10,11 @@ char kindOf(const Posted& p) {
     switch (p.kind) {
         case Posted::Kind::scroll: return 'S';
         case Posted::Kind::warp: return 'W';
-        case Posted::Kind::mouse:
-            switch (p.mouseType) {
-                case platform::MouseType::leftDown: return 'D';
-                case platform::MouseType::leftUp: return 'U';
-                case platform::MouseType::leftDragged: return 'G';
+        case Posted::Kind::finger:
+            switch (p.finger) {
+                case platform::FingerEvent::down: return 'D';
+                case platform::FingerEvent::up: return 'U';
+                case platform::FingerEvent::move: return 'G';
             }
     }
     return '?';
@@ -67,7 +67,7 @@ std::string fingerProblem(const std::vector<Posted>& posted) {
         if ((kind == 'G' || kind == 'U') && !down) why = "a move or up while the finger is up";
         if (kind == 'W' && down) {
             const bool toNext =
-                i + 1 < posted.size() && posted[i + 1].kind == Posted::Kind::mouse && posted[i + 1].point == p.point;
+                i + 1 < posted.size() && posted[i + 1].kind == Posted::Kind::finger && posted[i + 1].point == p.point;
             if (!toNext) why = "a warp while the finger is down";
         }
         if (!why.empty()) {

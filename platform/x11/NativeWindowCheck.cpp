@@ -29,7 +29,7 @@ NativeWindowCheck::NativeWindowCheck(Windows& windows, std::string program)
     later_.setInterval(1000);
     QObject::connect(&later_, &QTimer::timeout, [this] { check(); });
     // Something that is no X11 window came to the front: a Wayland window, perhaps the mirror's.
-    windows_.addObserver(platform::WorkspaceNotification::frontChanged, [this] {
+    windows_.watch(platform::ProgramNotice::frontChanged, [this] {
         if (!windows_.frontProgram()) later_.start();
     });
     later_.start();

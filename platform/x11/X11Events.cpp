@@ -91,13 +91,13 @@ void Events::loadModifierMasks() {
 
 // ------------------------------------------------------------------ the tap
 
-std::optional<platform::TapPort> Events::createTap(platform::TapCallback callback, void* userInfo) {
+std::optional<platform::TapHandle> Events::createTap(platform::TapCallback callback, void* owner) {
     // Posting needs XTest, and following claimed keys XInput 2: without them there is no tap.
     if (!connection_.hasXTest() || connection_.xiOpcode() < 0) return std::nullopt;
     callback_ = callback;
-    userInfo_ = userInfo;
+    owner_ = owner;
     tapCreated_ = true;
-    if (running_) return platform::TapPort{1};
+    if (running_) return platform::TapHandle{1};
     running_ = true;
     // Repeats arrive as presses only, so a press of a key already down is an auto-repeat.
     Bool supported = False;
@@ -120,10 +120,10 @@ std::optional<platform::TapPort> Events::createTap(platform::TapCallback callbac
     XIEventMask masks[] = {mask, devices};
     XISelectEvents(display_, connection_.root(), masks, 2);
     serverNow(true);
-    return platform::TapPort{1};
+    return platform::TapHandle{1};
 }
 
-void Events::enableTap(platform::TapPort, bool enable) {
+void Events::enableTap(platform::TapHandle, bool enable) {
     // Once ending, nothing is grabbed again: the watchdog still ticks while gestures drain.
     if (!running_ || ended_) return;
     enabled_ = enable;
@@ -131,7 +131,7 @@ void Events::enableTap(platform::TapPort, bool enable) {
     syncGrabs();
 }
 
-bool Events::tapIsEnabled(platform::TapPort) { return enabled_; }
+bool Events::tapIsEnabled(platform::TapHandle) { return enabled_; }
 
 void Events::syncGrabs() {
     const Window want = enabled_ && policy_ ? policy_() : None;
@@ -581,7 +581,7 @@ void Events::onDeviceButton(const XIDeviceEvent& device) {
 
 bool Events::deliver(const Input& input) {
     if (!callback_ || !enabled_) return false;
-    const bool passed = !callback_(input, userInfo_);
+    const bool passed = !callback_(input, owner_);
     // The logic may have switched interception or seen the target lose the front.
     syncGrabs();
     return !passed;
@@ -645,33 +645,33 @@ void Events::moveTo(platform::Point global) {
     xtestCheck_.posted(x, y);
 }
 
-bool Events::postMouseEvent(platform::MouseType type, platform::Point at) {
+bool Events::postFinger(platform::FingerEvent type, platform::Point at) {
     if (!connection_.hasXTest()) return false;
     const platform::Point pixel = geometry_.toPixels(at);
     if (warpedTo_ != std::pair{static_cast<int>(std::lround(pixel.x)), static_cast<int>(std::lround(pixel.y))})
         moveTo(at);
     warpedTo_.reset();
     switch (type) {
-        case platform::MouseType::leftDown:
+        case platform::FingerEvent::down:
             XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
             leftHeld_ = true;
             break;
-        case platform::MouseType::leftUp:
+        case platform::FingerEvent::up:
             XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
             leftHeld_ = false;
             break;
-        case platform::MouseType::leftDragged: break;  // the move with the button down is the drag
+        case platform::FingerEvent::move: break;  // the move with the button down is the drag
     }
     XFlush(display_);
     // The trace's codes for a press, a release and a drag move (tools/trace-report.py reads them).
-    trace::mark("post", type == platform::MouseType::leftDown ? 1 : type == platform::MouseType::leftUp ? 2 : 6);
+    trace::mark("post", type == platform::FingerEvent::down ? 1 : type == platform::FingerEvent::up ? 2 : 6);
     return true;
 }
 
 // The release request follows the move in one flush: nothing can come between them.
-bool Events::postLift(platform::Point at) { return postMouseEvent(platform::MouseType::leftUp, at); }
+bool Events::postLift(platform::Point at) { return postFinger(platform::FingerEvent::up, at); }
 
-bool Events::postScrollEvent(int32_t pixelDelta) {
+bool Events::postScroll(int32_t pixelDelta) {
     if (!connection_.hasXTest()) return false;
     warpedTo_.reset();
     const unsigned button = wheelButtonFor(pixelDelta);

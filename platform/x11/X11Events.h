@@ -56,17 +56,17 @@ public:
     /// Removes every grab and claims nothing more, for good (the program is ending).
     void releaseGrabs();
 
-    std::optional<platform::TapPort> createTap(platform::TapCallback callback, void* userInfo) override;
-    void enableTap(platform::TapPort tap, bool enable) override;
-    bool tapIsEnabled(platform::TapPort tap) override;
+    std::optional<platform::TapHandle> createTap(platform::TapCallback callback, void* owner) override;
+    void enableTap(platform::TapHandle tap, bool enable) override;
+    bool tapIsEnabled(platform::TapHandle tap) override;
     std::optional<platform::Point> cursorPosition() override;
-    bool postMouseEvent(platform::MouseType type, platform::Point at) override;
+    bool postFinger(platform::FingerEvent type, platform::Point at) override;
     bool postLift(platform::Point at) override;
-    bool postScrollEvent(int32_t pixelDelta) override;
+    bool postScroll(int32_t pixelDelta) override;
     void warpCursor(platform::Point to) override;
     bool canPostInput() override { return connection_.hasXTest(); }
-    bool canPostInputAsking(bool) override { return connection_.hasXTest(); }  // X11 has no prompt for it
-    std::optional<std::string> settingsPage() override { return std::nullopt; }
+    bool askForInputRight() override { return connection_.hasXTest(); }  // X11 has no prompt for it
+    std::optional<std::string> inputRightPage() override { return std::nullopt; }
 
 private:
     void onEvent(XEvent& event);
@@ -124,7 +124,7 @@ private:
     std::vector<unsigned> keysGrabbed_;                           // what the key grabs were made of (grabbedKeys())
 
     platform::TapCallback callback_ = nullptr;
-    void* userInfo_ = nullptr;
+    void* owner_ = nullptr;
     bool tapCreated_ = false;
     bool running_ = false;  // the source is in the loop
     bool enabled_ = false;

@@ -12,7 +12,7 @@
 
 namespace x11 {
 
-using platform::WorkspaceNotification;
+using platform::ProgramNotice;
 
 namespace {
 bool equalsIgnoringCase(const char* a, const std::string& b) {
@@ -223,7 +223,7 @@ std::optional<platform::WindowPlace> Windows::place(platform::WindowId id) {
         attributes.map_state == IsViewable};
 }
 
-// ------------------------------------------------------------ workspace
+// ------------------------------------------------------------- programs
 
 std::vector<platform::RunningProgram> Windows::runningCopies(std::string_view programId) {
     std::vector<platform::RunningProgram> result;
@@ -253,11 +253,9 @@ std::optional<platform::RunningProgram> Windows::frontProgram() {
     return app;
 }
 
-void Windows::addObserver(WorkspaceNotification name, std::function<void()> handler) {
-    observers_.emplace(name, std::move(handler));
-}
+void Windows::watch(ProgramNotice name, std::function<void()> handler) { observers_.emplace(name, std::move(handler)); }
 
-void Windows::notify(WorkspaceNotification name) {
+void Windows::notify(ProgramNotice name) {
     auto [first, last] = observers_.equal_range(name);
     for (auto it = first; it != last; ++it) it->second();
 }
@@ -296,7 +294,7 @@ void Windows::compareActive() {
     const Window active = queryActive();
     if (active == lastActive_) return;  // the manager re-announces the same window
     lastActive_ = active;
-    notify(WorkspaceNotification::frontChanged);
+    notify(ProgramNotice::frontChanged);
 }
 
 void Windows::compareClients() {
@@ -310,8 +308,8 @@ void Windows::compareClients() {
         std::any_of(lastClients_.begin(), lastClients_.end(), [&](Window w) { return !listed(current, w); });
     if (wmCheck_) std::erase_if(identities_, [&](const auto& entry) { return !listed(current, entry.first); });
     lastClients_ = std::move(current);
-    if (launched) notify(WorkspaceNotification::programStarted);
-    if (ended) notify(WorkspaceNotification::programEnded);
+    if (launched) notify(ProgramNotice::programStarted);
+    if (ended) notify(ProgramNotice::programEnded);
 }
 
 std::optional<std::string> Windows::programPath(std::string_view programId) {

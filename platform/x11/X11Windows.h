@@ -2,7 +2,7 @@
 // class, one per _NET_WM_PID), the frontmost window (EWMH, else the input
 // focus), each copy's windows front to back (the manager's stacking order),
 // where a window's content lies in global coordinates (kept from structure
-// events for the mirroring windows), and the three workspace notifications
+// events for the mirroring windows), and the three notices about programs
 // from root property changes. A window that vanishes mid-call has no answer.
 #pragma once
 
@@ -29,7 +29,7 @@ struct LaunchCommand {
     std::vector<std::string> argv{"scrcpy"};
 };
 
-class Windows final : public platform::Workspace, public platform::ProgramWindows {
+class Windows final : public platform::Programs, public platform::ProgramWindows {
 public:
     /// mirrorIdentifier is the logic's name for the mirroring app; mirrorClass its X window class.
     Windows(Connection& connection, std::string mirrorIdentifier, std::string mirrorClass, LaunchCommand launch,
@@ -44,10 +44,10 @@ public:
     /// The active top-level client window, or None.
     Window activeWindow();
 
-    // Workspace
+    // Programs
     std::vector<platform::RunningProgram> runningCopies(std::string_view programId) override;
     std::optional<platform::RunningProgram> frontProgram() override;
-    void addObserver(platform::WorkspaceNotification name, std::function<void()> handler) override;
+    void watch(platform::ProgramNotice name, std::function<void()> handler) override;
     std::optional<std::string> programPath(std::string_view programId) override;
     void openProgram(const std::string& path) override;
     bool openPage(const std::string& url) override;
@@ -62,7 +62,7 @@ public:
 
 private:
     void onEvent(XEvent& event);
-    void notify(platform::WorkspaceNotification name);
+    void notify(platform::ProgramNotice name);
     void checkWindowManager();
     void compareClients();
     void compareActive();
@@ -113,7 +113,7 @@ private:
     std::vector<Window> lastClients_;
     std::map<Window, Identity> identities_;  // until the window's DestroyNotify
     Identity unknown_;                       // the answer for a window whose class cannot be read
-    std::multimap<platform::WorkspaceNotification, std::function<void()>> observers_;
+    std::multimap<platform::ProgramNotice, std::function<void()>> observers_;
     QTimer focusPoll_;  // only without a window manager, which would announce focus changes
 };
 

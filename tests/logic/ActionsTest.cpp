@@ -348,7 +348,7 @@ TEST_F(ActionsTest, FlingStaysOnThePictureWhateverTheProfileSays) {
     // x clamped to the last column, the finger stops at the picture's top edge
     EXPECT_TIMELINE(desk.posted(), fling(0, {499, 770}, {499, 50}, {900, 700}, 2));
     for (const auto& p : desk.posted())
-        if (p.kind == sim::Posted::Kind::mouse) {
+        if (p.kind == sim::Posted::Kind::finger) {
             EXPECT_TRUE(mirrorFrame.contains(p.point)) << sim::describe(p);
         }
 }
@@ -461,7 +461,7 @@ TEST_F(ActionsTest, SeekBackAndASecondSeekWaitingForTheFirst) {
     ASSERT_EQ(desk.posted().size(), 31u);
     EXPECT_NEAR(desk.posted()[14].point.x, 300 - 46.316, 1e-3);
     EXPECT_NEAR(desk.posted()[16].time, 0.39, 1e-9);
-    EXPECT_EQ(desk.posted()[16].mouseType, platform::MouseType::leftDown);
+    EXPECT_EQ(desk.posted()[16].finger, platform::FingerEvent::down);
     EXPECT_NEAR(desk.posted()[29].point.x, 300 + 46.316, 1e-3);
     EXPECT_NEAR(desk.posted()[30].time, 0.83, 1e-9);
 }
@@ -506,7 +506,7 @@ TEST_F(ActionsTest, AHoldAskedDuringASwipePressesWhenTheSwipeLifts) {
     actions().holdStart();
     EXPECT_TRUE(actions().holding);
     desk.advanceTo(0.299);
-    EXPECT_EQ(desk.posted().back().mouseType, platform::MouseType::leftDragged);
+    EXPECT_EQ(desk.posted().back().finger, platform::FingerEvent::move);
     desk.advanceTo(0.3);
     EXPECT_EQ(desk.posted().back().point, (Point{440, 450}));  // the hold pressed right after the lift
     EXPECT_TRUE(desk.leftButtonHeld());
@@ -556,7 +556,7 @@ TEST_F(ActionsTest, SeeksTakeTurnsAndOnlyOneWaits) {
     EXPECT_EQ(sim::fingerProblem(desk.posted()), "");
     std::vector<double> downs;
     for (const auto& p : desk.posted())
-        if (p.kind == sim::Posted::Kind::mouse && p.mouseType == platform::MouseType::leftDown) downs.push_back(p.time);
+        if (p.kind == sim::Posted::Kind::finger && p.finger == platform::FingerEvent::down) downs.push_back(p.time);
     EXPECT_THAT(downs, ::testing::ElementsAre(0, ::testing::DoubleNear(0.39, 1e-9)));  // no third
     EXPECT_FALSE(actions().seeking);
 }

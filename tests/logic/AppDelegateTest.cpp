@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(AppDelegateTest, MirroringFrontmostAtLaunchShowsTheConsoleAndReachesItTwice) {
-    desk.storeDefault("onboarded", true);
+    desk.storeSetting("onboarded", true);
     launchMirror(true);
     int wakeUps = 0;  // frontChanged(true) wakes the model once per call
     model().subscribe([&] { ++wakeUps; });
@@ -38,7 +38,7 @@ TEST_F(AppDelegateTest, MirroringFrontmostAtLaunchShowsTheConsoleAndReachesItTwi
 }
 
 TEST_F(AppDelegateTest, MirroringInTheBackgroundAtLaunchLeavesTheConsoleHidden) {
-    desk.storeDefault("onboarded", true);
+    desk.storeSetting("onboarded", true);
     launchMirror(false);
     int wakeUps = 0;
     model().subscribe([&] { ++wakeUps; });
@@ -46,8 +46,8 @@ TEST_F(AppDelegateTest, MirroringInTheBackgroundAtLaunchLeavesTheConsoleHidden) 
     launchApp();
     EXPECT_EQ(wakeUps, 0);
     EXPECT_FALSE(desk.panel()->visible);
-    EXPECT_EQ(desk.panel()->orderOutCalls, 1);  // frontChanged(false), once
-    EXPECT_EQ(desk.liveTimers(), 1u);           // the watchdog only
+    EXPECT_EQ(desk.panel()->hideCalls, 1);  // frontChanged(false), once
+    EXPECT_EQ(desk.liveTimers(), 1u);       // the watchdog only
 
     desk.activate(mirrorPid);  // the wiring passes later flips on
     EXPECT_TRUE(desk.panel()->visible);
@@ -66,7 +66,7 @@ class LaunchTest : public AppDelegateTest, public ::testing::WithParamInterface<
 TEST_P(LaunchTest, OnboardingAndTheTapFollowThePermissionAndTheStoredFlag) {
     const auto& c = GetParam();
     desk.setTrusted(c.trusted);
-    desk.storeDefault("onboarded", c.onboarded);
+    desk.storeSetting("onboarded", c.onboarded);
     launchApp();
     EXPECT_EQ(desk.onboardingWindow() != nullptr && desk.onboardingWindow()->visible, c.onboardingShown);
     EXPECT_EQ(desk.tapInstalled(), c.tapAtOnce);
@@ -94,7 +94,7 @@ TEST_F(AppDelegateTest, TheTapAppearsWithinTwoSecondsOfThePermission) {
 }
 
 TEST_F(AppDelegateTest, WatchdogRetriesATapThatCouldNotBeCreated) {
-    desk.storeDefault("onboarded", true);  // no onboarding ticker: only the watchdog retries
+    desk.storeSetting("onboarded", true);  // no onboarding ticker: only the watchdog retries
     desk.failTapCreation(true);
     launchApp();
     EXPECT_FALSE(desk.tapInstalled());
@@ -110,7 +110,7 @@ TEST_F(AppDelegateTest, WatchdogRetriesATapThatCouldNotBeCreated) {
 
 // The watchdog keeps the tap alive whether interception is on and whatever is frontmost.
 TEST_F(AppDelegateTest, WatchdogReenablesATapTheSystemSwitchedOff) {
-    desk.storeDefault("onboarded", true);
+    desk.storeSetting("onboarded", true);
     launchApp();
     Settings::shared().enabled = false;
     desk.advance(0.5);
@@ -123,7 +123,7 @@ TEST_F(AppDelegateTest, WatchdogReenablesATapTheSystemSwitchedOff) {
 }
 
 TEST_F(AppDelegateTest, WatchdogLeavesTheTapAloneOncePermissionIsWithdrawn) {
-    desk.storeDefault("onboarded", true);
+    desk.storeSetting("onboarded", true);
     launchApp();
     desk.setTrusted(false);
     disableTapSilently();
@@ -136,7 +136,7 @@ TEST_F(AppDelegateTest, WatchdogLeavesTheTapAloneOncePermissionIsWithdrawn) {
 // Losing the front must not leave a button held in the mirroring window or a
 // repeat seeking in the background.
 TEST_F(AppDelegateTest, LosingTheFrontReleasesTheHeldButton) {
-    desk.storeDefault("onboarded", true);
+    desk.storeSetting("onboarded", true);
     launchMirror(true);
     launchApp();
     ASSERT_TRUE(desk.keyDown(Key::right));
@@ -152,7 +152,7 @@ TEST_F(AppDelegateTest, LosingTheFrontReleasesTheHeldButton) {
 }
 
 TEST_F(AppDelegateTest, LosingTheFrontStopsTheLeftRepeat) {
-    desk.storeDefault("onboarded", true);
+    desk.storeSetting("onboarded", true);
     launchMirror(true);
     launchApp();
     ASSERT_TRUE(desk.keyDown(Key::left));
@@ -176,7 +176,7 @@ class SwitchOffTest : public AppDelegateTest, public ::testing::WithParamInterfa
 
 TEST_P(SwitchOffTest, LetsGoOfEveryKey) {
     const auto& [source, state] = GetParam();
-    desk.storeDefault("onboarded", true);
+    desk.storeSetting("onboarded", true);
     launchMirror(true);
     desk.moveCursor({900, 700});
     launchApp();
@@ -204,7 +204,7 @@ TEST_P(SwitchOffTest, LetsGoOfEveryKey) {
     EXPECT_EQ(desk.cursor(), (platform::Point{900, 700}));
     EXPECT_EQ(sim::fingerProblem(desk.posted()), "");
     for (const auto& p : desk.posted())  // nothing new after the switch
-        EXPECT_FALSE(p.time > at && p.kind == sim::Posted::Kind::mouse && p.mouseType == platform::MouseType::leftDown)
+        EXPECT_FALSE(p.time > at && p.kind == sim::Posted::Kind::finger && p.finger == platform::FingerEvent::down)
             << sim::describe(p);
     EXPECT_EQ(model().pressed.get(), std::nullopt);
     EXPECT_EQ(model().holding.get(), std::nullopt);

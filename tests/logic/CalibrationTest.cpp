@@ -14,8 +14,8 @@ namespace zembrin::testing {
 namespace {
 
 using platform::Button;
+using platform::FingerEvent;
 using platform::Key;
-using platform::MouseType;
 using platform::Point;
 using platform::Rect;
 
@@ -215,7 +215,7 @@ protected:
     std::vector<Point> touches() {
         std::vector<Point> at;
         for (const auto& p : desk.posted())
-            if (p.kind == sim::Posted::Kind::mouse && p.mouseType != MouseType::leftUp) at.push_back(p.point);
+            if (p.kind == sim::Posted::Kind::finger && p.finger != FingerEvent::up) at.push_back(p.point);
         desk.clearRecords();
         return at;
     }

@@ -152,7 +152,7 @@ TEST_F(ConsoleTest, FollowsTheWindowAndTheSideWithinOneTick) {
     desk.advance(0.25);
     EXPECT_EQ(panel().frame.origin, (platform::Point{76, 150}));
 
-    // A taller content (the shortcut list unfolded) is picked up through the fitting size.
+    // A taller content (the shortcut list unfolded) is picked up through the content size.
     panel().fitting = {260, 400};
     desk.advance(0.25);
     EXPECT_EQ(panel().frame, (Rect{{76, 150}, {260, 400}}));
@@ -163,8 +163,8 @@ TEST_F(ConsoleTest, AnUnchangedTargetLeavesTheFrameAndVisibilityAlone) {
     startFollowing();
     desk.advance(2.0);  // eight ticks
     EXPECT_EQ(panel().setFrameCalls, 1);
-    EXPECT_EQ(panel().orderFrontCalls, 1);
-    EXPECT_EQ(panel().orderOutCalls, 0);
+    EXPECT_EQ(panel().showCalls, 1);
+    EXPECT_EQ(panel().hideCalls, 0);
 }
 
 // Each cause hides the panel at the next tick; the timer keeps running, so the
@@ -222,7 +222,7 @@ TEST_F(ConsoleTest, FalseHidesAPanelThatWasNeverShown) {
     startFollowing();
     EXPECT_EQ(panel().createdWith, ConsoleController::initialContentRect);
     EXPECT_FALSE(panel().visible);
-    EXPECT_EQ(panel().orderFrontCalls, 0);
+    EXPECT_EQ(panel().showCalls, 0);
     EXPECT_EQ(desk.liveTimers(), 0u);
 }
 

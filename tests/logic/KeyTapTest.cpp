@@ -54,10 +54,10 @@ protected:
                     out << t << "swipe" << (p.delta < 0 ? "+" : "-") << " ";
                 continue;
             }
-            if (p.kind != sim::Posted::Kind::mouse) continue;
+            if (p.kind != sim::Posted::Kind::finger) continue;
             bool onBar = std::fabs(p.point.y - barY) < 1e-6;
             auto near = [](Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-6; };
-            if (p.mouseType == platform::MouseType::leftDown) {
+            if (p.finger == platform::FingerEvent::down) {
                 if (near(p.point, flingUp) || near(p.point, flingDown)) {
                     out << t << "swipe" << (near(p.point, flingUp) ? "+" : "-") << " ";
                     flingOpen = true;
@@ -71,7 +71,7 @@ protected:
                     out << t << "click ";
                     clickAt = p.point;
                 }
-            } else if (p.mouseType == platform::MouseType::leftUp) {
+            } else if (p.finger == platform::FingerEvent::up) {
                 if (flingOpen) {
                     flingOpen = false;
                 } else if (seekOpen && onBar) {
@@ -278,11 +278,11 @@ TEST_F(KeyTapTest, HotkeyHeldTogglesOnceAndStoresTheSwitch) {
     desk.keyDown(Key::m, hot);
     for (int i = 0; i < 5; ++i) desk.keyDown(Key::m, hot, true);
     EXPECT_FALSE(Settings::shared().enabled);
-    EXPECT_EQ(desk.storedDefault("enabled"), platform::StoredValue{false});
+    EXPECT_EQ(desk.storedSetting("enabled"), platform::StoredValue{false});
     desk.keyUp(Key::m, hot);
     desk.keyDown(Key::m, hot | modifier::shift);
     EXPECT_TRUE(Settings::shared().enabled);
-    EXPECT_EQ(desk.storedDefault("enabled"), platform::StoredValue{true});
+    EXPECT_EQ(desk.storedSetting("enabled"), platform::StoredValue{true});
 }
 
 TEST_F(KeyTapTest, HotkeyOffDuringAHoldReleasesTheButton) {
@@ -381,8 +381,8 @@ TEST_F(KeyTapTest, ResetFromEveryState) {
         desk.advance(5);
         // Only gestures already running may finish; nothing new starts.
         for (std::size_t i = before; i < desk.posted().size(); ++i)
-            EXPECT_FALSE(desk.posted()[i].kind == sim::Posted::Kind::mouse &&
-                         desk.posted()[i].mouseType == platform::MouseType::leftDown)
+            EXPECT_FALSE(desk.posted()[i].kind == sim::Posted::Kind::finger &&
+                         desk.posted()[i].finger == platform::FingerEvent::down)
                 << c.name << sim::describe(desk.posted()[i]);
         EXPECT_EQ(desk.liveTimers(), 0u) << c.name;
         EXPECT_FALSE(desk.leftButtonHeld()) << c.name;
@@ -496,7 +496,7 @@ TEST_F(KeyTapTest, TheDesktopSwitchingTheTapOffIsUndoneByTheCallback) {
     EXPECT_EQ(desk.tapsCreated(), 1);
 }
 
-TEST_F(KeyTapTest, CallbackWithoutUserInfoPassesTheEvent) {
+TEST_F(KeyTapTest, CallbackWithoutOwnerPassesTheEvent) {
     EXPECT_FALSE(keyTapCallback(platform::Input{platform::Input::Kind::keyDown, Key::down}, nullptr));
     EXPECT_TRUE(desk.posted().empty());
 }

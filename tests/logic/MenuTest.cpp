@@ -80,7 +80,7 @@ TEST_F(MenuTest, TogglesAreBoundBothWays) {
 
         toggle.setOn(false);
         EXPECT_FALSE(value);
-        EXPECT_EQ(desk.defaultsWrites().back(), (std::pair<std::string, bool>{key, false}));
+        EXPECT_EQ(desk.settingWrites().back(), (std::pair<std::string, bool>{key, false}));
         value = true;  // changed elsewhere: the item follows
         EXPECT_TRUE(toggle.isOn());
     }
@@ -98,7 +98,7 @@ TEST_F(MenuTest, TheHotkeyAndTheToggleFlipTheSameSwitch) {
 }
 
 TEST_F(MenuTest, SidePickerFollowsAndStoresDockLeft) {
-    desk.storeDefault("dockLeft", true);
+    desk.storeSetting("dockLeft", true);
     restart();
     auto menu = MenuContent::build();
     const auto& side = item(menu, "控制台位置");
@@ -107,17 +107,17 @@ TEST_F(MenuTest, SidePickerFollowsAndStoresDockLeft) {
 
     side.select(0);
     EXPECT_FALSE(Settings::shared().dockLeft);
-    EXPECT_EQ(desk.storedDefault("dockLeft"), platform::StoredValue{false});
+    EXPECT_EQ(desk.storedSetting("dockLeft"), platform::StoredValue{false});
     EXPECT_EQ(side.selected(), 0);
 
     side.select(1);
     EXPECT_TRUE(Settings::shared().dockLeft);
 
-    const auto writes = desk.defaultsWrites().size();
+    const auto writes = desk.settingWrites().size();
     side.select(2);  // no such choice
     side.select(-1);
     EXPECT_TRUE(Settings::shared().dockLeft);
-    EXPECT_EQ(desk.defaultsWrites().size(), writes);
+    EXPECT_EQ(desk.settingWrites().size(), writes);
 }
 
 TEST_F(MenuTest, ButtonsDoWhatTheySay) {
@@ -183,7 +183,7 @@ TEST_F(MenuTest, StartAtLoginFollowsTheLoginItemWhenThePlatformHasOne) {
     toggle.setOn(true);
     EXPECT_FALSE(toggle.isOn());
     EXPECT_EQ(login.asked, (std::vector<bool>{true, true}));
-    EXPECT_TRUE(desk.defaultsWrites().empty()) << "start at login is no setting of the store";
+    EXPECT_TRUE(desk.settingWrites().empty()) << "start at login is no setting of the store";
     desk.platform().loginItem = nullptr;
 }
 

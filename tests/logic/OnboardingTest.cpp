@@ -20,7 +20,7 @@ protected:
     sim::OnboardingRecord& window() { return *desk.onboardingWindow(); }
     ConsoleModel& model() { return *ConsoleController::shared().model; }
     int onboardedWrites() {
-        return static_cast<int>(std::count(desk.defaultsWrites().begin(), desk.defaultsWrites().end(),
+        return static_cast<int>(std::count(desk.settingWrites().begin(), desk.settingWrites().end(),
                                            std::pair<std::string, bool>{"onboarded", true}));
     }
     const std::string mirrorLocation = "/Applications/iPhone Mirroring.app";
@@ -65,7 +65,7 @@ TEST_F(OnboardingTest, WalksThroughTheFourSteps) {
 
     view().pressButton();  // done
     EXPECT_TRUE(Settings::shared().onboarded);
-    EXPECT_EQ(desk.storedDefault("onboarded"), platform::StoredValue{true});
+    EXPECT_EQ(desk.storedSetting("onboarded"), platform::StoredValue{true});
     EXPECT_FALSE(window().visible);
 }
 

@@ -48,7 +48,7 @@ TEST_F(PermissionsTest, RequestInputRightPromptsAndOpensTheSettingsPageEvenWhenT
         EXPECT_EQ(desk.openedPages().back(), "settings:input");
     }
     // A desktop with no such page (X11): the prompt alone, nothing opened.
-    desk.setSettingsPage(std::nullopt);
+    desk.setInputRightPage(std::nullopt);
     desk.setTrusted(false);
     const auto opened = desk.openedPages().size();
     Permissions::requestInputRight();

@@ -172,7 +172,7 @@ protected:
         useMessages();
     }
     static const AppProfile& profile() { return Settings::shared().profile; }
-    static std::string storedChoice() { return Profiles::storedChoice(Context::current().platform().defaults); }
+    static std::string storedChoice() { return Profiles::storedChoice(Context::current().platform().settingsStore); }
     std::vector<std::string> messages;
 };
 

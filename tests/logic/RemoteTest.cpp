@@ -28,9 +28,9 @@ std::pair<platform::Point, platform::Point> whereAndHowFar(const std::vector<sim
         if (p.kind == sim::Posted::Kind::scroll) {
             if (!at) at = p.cursor;
             travel.y += p.delta;
-        } else if (p.kind == sim::Posted::Kind::mouse) {
+        } else if (p.kind == sim::Posted::Kind::finger) {
             if (!at) at = p.point;
-            if (p.mouseType == platform::MouseType::leftUp) travel = {p.point.x - at->x, p.point.y - at->y};
+            if (p.finger == platform::FingerEvent::up) travel = {p.point.x - at->x, p.point.y - at->y};
         }
     }
     return {at.value_or(platform::Point{}), travel};

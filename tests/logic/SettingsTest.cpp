@@ -11,7 +11,7 @@ using platform::StoredValue;
 
 class SettingsTest : public ZembrinTest {};
 
-TEST_F(SettingsTest, FirstRunReadsRegisteredDefaultsAndWritesNothing) {
+TEST_F(SettingsTest, FirstRunReadsFallbacksAndWritesNothing) {
     auto& s = Settings::shared();
     EXPECT_TRUE(s.enabled);
     EXPECT_TRUE(s.showConsole);
@@ -21,14 +21,14 @@ TEST_F(SettingsTest, FirstRunReadsRegisteredDefaultsAndWritesNothing) {
     EXPECT_EQ(s.longPress, 0.3);
     EXPECT_EQ(s.mouseNextButton, platform::Button::back);  // the side button X numbers 8
     EXPECT_EQ(s.mousePrevButton, platform::Button::forward);
-    EXPECT_TRUE(desk.defaultsWrites().empty());
-    EXPECT_FALSE(desk.storedDefault("enabled"));
+    EXPECT_TRUE(desk.settingWrites().empty());
+    EXPECT_FALSE(desk.storedSetting("enabled"));
 
     s.dockLeft = true;
-    EXPECT_EQ(desk.defaultsWrites(), (std::vector<std::pair<std::string, bool>>{{"dockLeft", true}}));
+    EXPECT_EQ(desk.settingWrites(), (std::vector<std::pair<std::string, bool>>{{"dockLeft", true}}));
 }
 
-TEST_F(SettingsTest, StoredValueWinsAfterRestartAndRegisteredDefaultsAreNeverStored) {
+TEST_F(SettingsTest, StoredValueWinsAfterRestartAndFallbacksAreNeverStored) {
     Settings::shared().enabled = false;
     Settings::shared().onboarded = true;
     restart();
@@ -36,7 +36,7 @@ TEST_F(SettingsTest, StoredValueWinsAfterRestartAndRegisteredDefaultsAreNeverSto
     EXPECT_FALSE(s.enabled);
     EXPECT_TRUE(s.onboarded);
     EXPECT_TRUE(s.showConsole);
-    EXPECT_FALSE(desk.storedDefault("showConsole"));
+    EXPECT_FALSE(desk.storedSetting("showConsole"));
 }
 
 TEST_F(SettingsTest, AssignmentNotifiesThenSetsThenWritesEvenWhenUnchanged) {
@@ -46,20 +46,20 @@ TEST_F(SettingsTest, AssignmentNotifiesThenSetsThenWritesEvenWhenUnchanged) {
         std::size_t writes;
     };
     std::vector<Seen> seen;
-    s.subscribe([&] { seen.push_back({s.enabled, desk.defaultsWrites().size()}); });
+    s.subscribe([&] { seen.push_back({s.enabled, desk.settingWrites().size()}); });
 
     s.enabled = true;  // unchanged
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].value);
     EXPECT_EQ(seen[0].writes, 0u);  // notified before the write
-    EXPECT_EQ(desk.defaultsWrites().back(), (std::pair<std::string, bool>{"enabled", true}));
+    EXPECT_EQ(desk.settingWrites().back(), (std::pair<std::string, bool>{"enabled", true}));
 
     s.enabled = false;
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(seen[1].value);  // notified before the value changed
     EXPECT_EQ(seen[1].writes, 1u);
     EXPECT_FALSE(s.enabled);
-    EXPECT_EQ(desk.storedDefault("enabled"), StoredValue{false});
+    EXPECT_EQ(desk.storedSetting("enabled"), StoredValue{false});
 }
 
 TEST_F(SettingsTest, EverySwitchWritesItsOwnKey) {
@@ -69,11 +69,11 @@ TEST_F(SettingsTest, EverySwitchWritesItsOwnKey) {
     s.dockLeft = true;
     s.showSystemKeys = false;
     s.onboarded = true;
-    EXPECT_EQ(desk.defaultsWrites(), (std::vector<std::pair<std::string, bool>>{{"enabled", false},
-                                                                                {"showConsole", false},
-                                                                                {"dockLeft", true},
-                                                                                {"showSystemKeys", false},
-                                                                                {"onboarded", true}}));
+    EXPECT_EQ(desk.settingWrites(), (std::vector<std::pair<std::string, bool>>{{"enabled", false},
+                                                                               {"showConsole", false},
+                                                                               {"dockLeft", true},
+                                                                               {"showSystemKeys", false},
+                                                                               {"onboarded", true}}));
 }
 
 // A value that another program stored with another type is read by the store's
@@ -86,11 +86,11 @@ struct ForeignValue {
 class ForeignValueTest : public ZembrinTest, public ::testing::WithParamInterface<ForeignValue> {};
 
 TEST_P(ForeignValueTest, ReadByTheBooleanRule) {
-    desk.storeDefault("dockLeft", GetParam().stored);
-    desk.storeDefault("enabled", GetParam().stored);
+    desk.storeSetting("dockLeft", GetParam().stored);
+    desk.storeSetting("enabled", GetParam().stored);
     EXPECT_EQ(Settings::shared().dockLeft.get(), GetParam().reads);
     EXPECT_EQ(Settings::shared().enabled.get(), GetParam().reads);
-    EXPECT_TRUE(desk.defaultsWrites().empty());
+    EXPECT_TRUE(desk.settingWrites().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ForeignValueTest,

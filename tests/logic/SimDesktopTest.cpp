@@ -12,7 +12,7 @@ TEST(SimClockTest, DueActionsRunInTimeOrderTiesInQueueOrder) {
     desk.after(0.2, [&] { log += "c"; });
     desk.after(0.1, [&] { log += "a"; });
     desk.after(0.1, [&] { log += "b"; });
-    desk.async([&] { log += "0"; });
+    desk.defer([&] { log += "0"; });
     auto cancelled = std::make_shared<platform::CancellableWork>([&] { log += "x"; });
     desk.after(0.15, cancelled);
     cancelled->cancel();
@@ -43,15 +43,15 @@ TEST(SimClockTest, ActionsSeeTheirOwnDueTimeAndStepsDoNotDrift) {
     EXPECT_EQ(desk.uptime(), sim::SimDesktop::bootUptime + 1);
 }
 
-TEST(SimClockTest, RepeatingTimersTickUntilInvalidated) {
+TEST(SimClockTest, RepeatingTimersTickUntilStopped) {
     sim::SimDesktop desk;
     std::vector<double> ticks;
-    auto timer = desk.scheduleRepeating(0.6, [&] { ticks.push_back(desk.now()); });
+    auto timer = desk.repeatEvery(0.6, [&] { ticks.push_back(desk.now()); });
     desk.advance(2.0);
     EXPECT_EQ(ticks, (std::vector<double>{0.6, 1.2, 1.8}));
     EXPECT_EQ(desk.liveTimers(), 1u);
     EXPECT_EQ(desk.pendingActions(), 0u);  // ticks are not one-shot actions
-    timer->invalidate();
+    timer->stop();
     desk.advance(2.0);
     EXPECT_EQ(ticks.size(), 3u);
     EXPECT_EQ(desk.liveTimers(), 0u);

@@ -7,7 +7,7 @@
 namespace zembrin::testing {
 namespace {
 
-using platform::MouseType;
+using platform::FingerEvent;
 using platform::Point;
 using platform::Rect;
 
@@ -100,7 +100,7 @@ TEST_F(TouchPointsTest, EveryGestureTouchesWhereItsMarkIs) {
     auto presses = [&] {
         std::vector<Point> at;
         for (const auto& p : desk.posted())
-            if (p.kind == sim::Posted::Kind::mouse && p.mouseType != MouseType::leftUp) at.push_back(p.point);
+            if (p.kind == sim::Posted::Kind::finger && p.finger != FingerEvent::up) at.push_back(p.point);
         desk.clearRecords();
         return at;
     };

@@ -43,9 +43,9 @@ TEST_F(PanelTest, neverTakesTheFocusNorAppearsAsAnOrdinaryWindow) {
 
     // Whether a click moves the focus is up to the window system; the offscreen
     // platform activates every window it shows, so that is checked under X11.
-    panel.orderFrontRegardless();
+    panel.showPanel();
     EXPECT_TRUE(panel.isVisible());
-    panel.orderOut();
+    panel.hidePanel();
     EXPECT_FALSE(panel.isVisible());
 }
 
@@ -54,7 +54,7 @@ TEST_F(PanelTest, framesCrossInScreenCoordinates) {
     const double H = primary.height();
     // Docked with its bottom edge 100 points above the display's bottom.
     platform::Rect frame{{514, 100}, {260, 262}};
-    panel.setFrame(frame, true);
+    panel.setFrame(frame);
     EXPECT_EQ(panel.frame(), frame);
     EXPECT_EQ(panel.geometry(), QRect(primary.left() + 514, primary.top() + static_cast<int>(H - 100 - 262), 260, 262));
     EXPECT_EQ(ConsolePanel::fromQt(ConsolePanel::toQt(frame)), frame);
@@ -63,29 +63,29 @@ TEST_F(PanelTest, framesCrossInScreenCoordinates) {
 }
 
 TEST_F(PanelTest, fittingSizeFollowsTheContent) {
-    platform::Size folded = panel.fittingSize();
+    platform::Size folded = panel.contentSize();
     EXPECT_EQ(folded.width, 260);
     EXPECT_EQ(folded.height, panel.content()->sizeHint().height());
     ConsoleController::shared().model->showSystem = true;
     settle();
-    EXPECT_GT(panel.fittingSize().height, folded.height);
-    EXPECT_EQ(panel.fittingSize().width, 260);
+    EXPECT_GT(panel.contentSize().height, folded.height);
+    EXPECT_EQ(panel.contentSize().width, 260);
 }
 
 // The logic calls the panel from the input thread: the answers come at once
 // from the front's record, and the widget changes on the GUI thread.
 TEST_F(PanelTest, callsFromAnotherThreadAnswerAtOnceAndChangeTheWindowOnTheGuiThread) {
-    const platform::Size fitting = made->fittingSize();
+    const platform::Size fitting = made->contentSize();
     const platform::Rect frame{{514, 100}, {260, 262}};
     platform::Rect frameThere;
     platform::Size fittingThere;
     bool visibleThere = false;
     std::thread([&] {
-        made->setFrame(frame, true);
-        made->orderFrontRegardless();
+        made->setFrame(frame);
+        made->showPanel();
         frameThere = made->frame();
         visibleThere = made->isVisible();
-        fittingThere = made->fittingSize();
+        fittingThere = made->contentSize();
     }).join();
     EXPECT_EQ(frameThere, frame);
     EXPECT_TRUE(visibleThere);
@@ -98,12 +98,12 @@ TEST_F(PanelTest, callsFromAnotherThreadAnswerAtOnceAndChangeTheWindowOnTheGuiTh
     // The list opened meanwhile: the size read there is the one measured last, then the new one.
     ConsoleController::shared().model->showSystem = true;
     settle();
-    std::thread([&] { fittingThere = made->fittingSize(); }).join();
+    std::thread([&] { fittingThere = made->contentSize(); }).join();
     EXPECT_EQ(fittingThere, fitting);
     settle();
     std::thread([&] {
-        fittingThere = made->fittingSize();
-        made->orderOut();
+        fittingThere = made->contentSize();
+        made->hidePanel();
         visibleThere = made->isVisible();
     }).join();
     EXPECT_GT(fittingThere.height, fitting.height);
@@ -129,12 +129,12 @@ TEST_F(UiTest, onboardingWindowIsFixedTitledAndOnlyHidesWhenClosed) {
     EXPECT_LE(std::abs(widget.geometry().center().x() - area.center().x()), 1);
     EXPECT_LE(std::abs(widget.geometry().center().y() - area.center().y()), 1);
 
-    window->makeKeyAndOrderFront();
+    window->showFocused();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(appeared, 1);
     widget.close();  // the title bar's close button
     EXPECT_FALSE(window->isVisible());
-    window->makeKeyAndOrderFront();
+    window->showFocused();
     EXPECT_EQ(appeared, 1);  // the view came on screen once; it is the same window
     window->close();
     EXPECT_FALSE(window->isVisible());

@@ -205,8 +205,8 @@ protected:
 TEST_F(ConsoleViewTest, switchFlipsInterceptionAndStoresIt) {
     click(view.layout().toggle.center());
     EXPECT_FALSE(Settings::shared().enabled.get());
-    ASSERT_FALSE(desk.defaultsWrites().empty());
-    EXPECT_EQ(desk.defaultsWrites().back(), (std::pair<std::string, bool>{"enabled", false}));
+    ASSERT_FALSE(desk.settingWrites().empty());
+    EXPECT_EQ(desk.settingWrites().back(), (std::pair<std::string, bool>{"enabled", false}));
     click(view.layout().toggle.center());
     EXPECT_TRUE(Settings::shared().enabled.get());
 }

@@ -30,8 +30,8 @@ protected:
     sim::SimDesktop desk;
     QtWindowing windowing;
     platform::Platform base = desk.platform();
-    platform::Platform qtPlatform{base.events,   base.workspace, base.windows, base.defaults,
-                                  base.displays, base.loop,      windowing};
+    platform::Platform qtPlatform{base.events,   base.programs, base.windows, base.settingsStore,
+                                  base.displays, base.loop,     windowing};
     std::optional<Context> context{std::in_place, qtPlatform};
 
     ~WiringTest() override { context.reset(); }

@@ -104,10 +104,10 @@ TEST_F(X11Focus, panelShowsAndTakesClicksWithoutTakingTheFocus) {
     auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
     std::vector<PadKey> performed;
     panel.content()->setPerform([&](PadKey key) { performed.push_back(key); });
-    platform::Size size = panel.fittingSize();
+    platform::Size size = panel.contentSize();
     QRect screen = QGuiApplication::primaryScreen()->geometry();
-    panel.setFrame({{414, double(screen.height()) - 500}, size}, true);
-    panel.orderFrontRegardless();
+    panel.setFrame({{414, double(screen.height()) - 500}, size});
+    panel.showPanel();
     ASSERT_TRUE(waitFor([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
 
     XWindowAttributes attributes{};
@@ -159,12 +159,12 @@ TEST_F(X11Bare, panelStaysAboveAWindowRaisedOverIt) {
     std::vector<PadKey> performed;
     panel.content()->setPerform([&](PadKey key) { performed.push_back(key); });
     QRect screen = QGuiApplication::primaryScreen()->geometry();
-    panel.setFrame({{414, double(screen.height()) - 500}, panel.fittingSize()}, true);
+    panel.setFrame({{414, double(screen.height()) - 500}, panel.contentSize()});
     QWidget target;
     target.setGeometry(300, 60, 600, 700);
     target.show();
     ASSERT_TRUE(waitFor([&] { return target.windowHandle()->isExposed(); }));
-    panel.orderFrontRegardless();
+    panel.showPanel();
     ASSERT_TRUE(waitFor([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
     const QPoint down =
         panel.mapToGlobal((panel.content()->layout().pad.topLeft() + PadView::buttonCentre(PadKey::down)).toPoint());
@@ -184,7 +184,7 @@ TEST_F(X11Bare, panelAndTouchPointsBothStayAboveAWindowRaisedOverThemAndThenKeep
     auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
     auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
     QRect screen = QGuiApplication::primaryScreen()->geometry();
-    panel.setFrame({{414, double(screen.height()) - 500}, panel.fittingSize()}, true);
+    panel.setFrame({{414, double(screen.height()) - 500}, panel.contentSize()});
     // The overlay over the same place as the panel, so each lies right above the other at times.
     auto overlay = QtWindowing().createTouchOverlay({{300, double(screen.height()) - 760}, {600, 700}});
     QWidget* overlayWidget = dynamic_cast<GuiPanel<TouchOverlay>&>(*overlay).widget();
@@ -193,8 +193,8 @@ TEST_F(X11Bare, panelAndTouchPointsBothStayAboveAWindowRaisedOverThemAndThenKeep
     target.setGeometry(300, 60, 600, 700);
     target.show();
     ASSERT_TRUE(waitFor([&] { return target.windowHandle()->isExposed(); }));
-    panel.orderFrontRegardless();
-    overlay->orderFrontRegardless();
+    panel.showPanel();
+    overlay->showPanel();
     ASSERT_TRUE(waitFor([&] { return panel.isVisible() && overlayWidget->isVisible(); }));
 
     // Stacking order, bottom to top, of the three windows.
@@ -243,8 +243,8 @@ TEST_F(X11Focus, tooltipsShowOnHoverThoughThePanelIsNeverActive) {
     auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
     auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
     QRect screen = QGuiApplication::primaryScreen()->geometry();
-    panel.setFrame({{500, double(screen.height()) - 500}, panel.fittingSize()}, true);
-    panel.orderFrontRegardless();
+    panel.setFrame({{500, double(screen.height()) - 500}, panel.contentSize()});
+    panel.showPanel();
     ASSERT_TRUE(waitFor([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
 
     const ConsoleView& view = *panel.content();

@@ -13,7 +13,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/qt/QtDefaults.h"
+#include "platform/qt/QtSettingsFile.h"
 
 #include <sys/stat.h>
 #include "platform/qt/QtDisplays.h"
@@ -36,7 +36,7 @@ TEST(QtMainLoop, DelayedWorkRunsInDueOrderAndCancelledWorkAndInvalidTimersStayQu
     std::vector<std::string> ran;
     loop.after(0.030, [&] { ran.push_back("30ms"); });
     loop.after(0.010, [&] { ran.push_back("10ms"); });
-    loop.async([&] { ran.push_back("async"); });
+    loop.defer([&] { ran.push_back("defer"); });
     auto cancelled = std::make_shared<platform::CancellableWork>([&] { ran.push_back("cancelled"); });
     loop.after(0.020, cancelled);
     cancelled->cancel();
@@ -47,15 +47,15 @@ TEST(QtMainLoop, DelayedWorkRunsInDueOrderAndCancelledWorkAndInvalidTimersStayQu
 
     int ticks = 0;
     std::shared_ptr<platform::RepeatingTimer> timer;
-    timer = loop.scheduleRepeating(0.005, [&] {
-        if (++ticks == 3) timer->invalidate();
+    timer = loop.repeatEvery(0.005, [&] {
+        if (++ticks == 3) timer->stop();
     });
     ASSERT_TRUE(runUntil([&] { return ran.size() == 5 && ticks == 3; }));
     runUntil([] { return false; }, 30);  // time for a stray firing to show up
 
-    EXPECT_THAT(ran, ::testing::ElementsAre("async", "10ms", "20ms", "30ms", "chained"));
+    EXPECT_THAT(ran, ::testing::ElementsAre("defer", "10ms", "20ms", "30ms", "chained"));
     EXPECT_EQ(ticks, 3);
-    EXPECT_FALSE(timer->isValid());
+    EXPECT_FALSE(timer->isRunning());
     EXPECT_EQ(loop.queued(), 0u);
 }
 
@@ -104,9 +104,9 @@ TEST(QtMainLoop, TheViewsHearOfEachTimedStepButNotOfLongDelays) {
     loop.setAfterTimedAction([&] { heard.push_back("after"); });
     loop.after(0.005, [&] { heard.push_back("step"); });
     loop.after(0.12, [&] { heard.push_back("long"); });
-    loop.async([&] { heard.push_back("async"); });
+    loop.defer([&] { heard.push_back("defer"); });
     ASSERT_TRUE(runUntil([&] { return heard.size() == 4; }));
-    EXPECT_THAT(heard, ::testing::ElementsAre("async", "step", "after", "long"));
+    EXPECT_THAT(heard, ::testing::ElementsAre("defer", "step", "after", "long"));
 }
 
 TEST(QtMainLoop, UptimeIsMonotonicSeconds) {
@@ -118,7 +118,7 @@ TEST(QtMainLoop, UptimeIsMonotonicSeconds) {
     EXPECT_LT(b - a, 1.0);
 }
 
-class QtDefaultsTest : public ::testing::Test {
+class QtSettingsFileTest : public ::testing::Test {
 protected:
     QString path() const { return dir.filePath("zembrin/zembrin.ini"); }
     void write(const QByteArray& bytes) {
@@ -127,52 +127,52 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    std::unique_ptr<qtplatform::Defaults> open() {
-        auto store = std::make_unique<qtplatform::Defaults>(path(), [this](const QString& m) { messages << m; });
-        store->registerDefaults({{"enabled", true}, {"dockLeft", false}});
+    std::unique_ptr<qtplatform::SettingsFile> open() {
+        auto store = std::make_unique<qtplatform::SettingsFile>(path(), [this](const QString& m) { messages << m; });
+        store->setFallbacks({{"enabled", true}, {"dockLeft", false}});
         return store;
     }
     QTemporaryDir dir;
     QStringList messages;
 };
 
-TEST_F(QtDefaultsTest, RegisteredDefaultsAreNeverWrittenAndStoredValuesOutliveTheRun) {
+TEST_F(QtSettingsFileTest, FallbacksAreNeverWrittenAndStoredValuesOutliveTheRun) {
     {
         auto store = open();
-        EXPECT_TRUE(store->boolForKey("enabled"));
-        EXPECT_FALSE(store->objectForKey("unknown"));
+        EXPECT_TRUE(store->readBool("enabled"));
+        EXPECT_FALSE(store->storedValue("unknown"));
         EXPECT_FALSE(QFile::exists(path()));  // nothing stored until a switch is assigned
-        store->setBool(false, "enabled");
-        store->setBool(true, "dockLeft");
+        store->storeBool("enabled", false);
+        store->storeBool("dockLeft", true);
     }
     auto store = open();  // the next run
-    EXPECT_FALSE(store->boolForKey("enabled"));
-    EXPECT_TRUE(store->boolForKey("dockLeft"));
+    EXPECT_FALSE(store->readBool("enabled"));
+    EXPECT_TRUE(store->readBool("dockLeft"));
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(QtDefaultsTest, AStoredTextComesBackAsWrittenBesideTheSwitches) {
+TEST_F(QtSettingsFileTest, AStoredTextComesBackAsWrittenBesideTheSwitches) {
     {
         auto store = open();
-        store->setBool(false, "enabled");
-        store->setString("红果-平板.v2", "profile");
+        store->storeBool("enabled", false);
+        store->storeText("profile", "红果-平板.v2");
     }
     auto store = open();
-    EXPECT_EQ(store->objectForKey("profile"), platform::StoredValue{std::string("红果-平板.v2")});
-    EXPECT_FALSE(store->boolForKey("enabled"));
+    EXPECT_EQ(store->storedValue("profile"), platform::StoredValue{std::string("红果-平板.v2")});
+    EXPECT_FALSE(store->readBool("enabled"));
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(QtDefaultsTest, ValuesWrittenByHandReadAsTheStoreReadsThem) {
+TEST_F(QtSettingsFileTest, ValuesWrittenByHandReadAsTheStoreReadsThem) {
     write("[General]\nenabled=0\ndockLeft=yes\nshowConsole=\n");
     auto store = open();
-    EXPECT_FALSE(store->boolForKey("enabled"));
-    EXPECT_TRUE(store->boolForKey("dockLeft"));
-    EXPECT_FALSE(store->boolForKey("showConsole"));
+    EXPECT_FALSE(store->readBool("enabled"));
+    EXPECT_TRUE(store->readBool("dockLeft"));
+    EXPECT_FALSE(store->readBool("showConsole"));
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(QtDefaultsTest, ACorruptFileIsMovedAsideWithOneMessageAndTheDefaultsApply) {
+TEST_F(QtSettingsFileTest, ACorruptFileIsMovedAsideWithOneMessageAndTheDefaultsApply) {
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -188,7 +188,7 @@ TEST_F(QtDefaultsTest, ACorruptFileIsMovedAsideWithOneMessageAndTheDefaultsApply
         messages.clear();
         write(c.bytes);
         auto store = open();
-        EXPECT_TRUE(store->boolForKey("enabled")) << c.name;  // the default, not the corrupt file's value
+        EXPECT_TRUE(store->readBool("enabled")) << c.name;  // the default, not the corrupt file's value
         ASSERT_EQ(messages.size(), 1) << c.name;
         EXPECT_THAT(messages[0].toStdString(), ::testing::HasSubstr("moved to")) << c.name;
         // Nothing is lost: the old bytes are all in the moved file.
@@ -196,12 +196,12 @@ TEST_F(QtDefaultsTest, ACorruptFileIsMovedAsideWithOneMessageAndTheDefaultsApply
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << c.name;
         EXPECT_EQ(aside.readAll(), c.bytes) << c.name;
         // And the store works normally afterwards.
-        store->setBool(false, "enabled");
-        EXPECT_FALSE(open()->boolForKey("enabled")) << c.name;
+        store->storeBool("enabled", false);
+        EXPECT_FALSE(open()->readBool("enabled")) << c.name;
     }
 }
 
-TEST_F(QtDefaultsTest, ValuesOfAnotherKindReadByTheBooleanRuleQuietlyAndSurviveAWrite) {
+TEST_F(QtSettingsFileTest, ValuesOfAnotherKindReadByTheBooleanRuleQuietlyAndSurviveAWrite) {
     // What Qt would write for a byte array and for a type of some other program.
     const QByteArray foreign = "@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5\\0f\\0o\\0o)";
     write("[General]\nenabled=@ByteArray(true)\ndockLeft=" + foreign +
@@ -212,12 +212,12 @@ TEST_F(QtDefaultsTest, ValuesOfAnotherKindReadByTheBooleanRuleQuietlyAndSurviveA
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { said << message; });
     {
         auto store = open();
-        EXPECT_FALSE(store->boolForKey("enabled")) << "a byte array is not text";
-        EXPECT_FALSE(store->boolForKey("dockLeft"));
-        EXPECT_FALSE(store->boolForKey("showConsole")) << "a list";
-        EXPECT_TRUE(store->boolForKey("showSystemKeys")) << "quoted text";
-        EXPECT_FALSE(store->boolForKey("onboarded")) << "text that starts with @";
-        store->setBool(true, "enabled");
+        EXPECT_FALSE(store->readBool("enabled")) << "a byte array is not text";
+        EXPECT_FALSE(store->readBool("dockLeft"));
+        EXPECT_FALSE(store->readBool("showConsole")) << "a list";
+        EXPECT_TRUE(store->readBool("showSystemKeys")) << "quoted text";
+        EXPECT_FALSE(store->readBool("onboarded")) << "text that starts with @";
+        store->storeBool("enabled", true);
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(said.isEmpty()) << said.join("\n").toStdString();
@@ -230,13 +230,13 @@ TEST_F(QtDefaultsTest, ValuesOfAnotherKindReadByTheBooleanRuleQuietlyAndSurviveA
     EXPECT_THAT(after.toStdString(), ::testing::HasSubstr("enabled=true\n"));
     EXPECT_THAT(after.toStdString(), ::testing::HasSubstr("dockLeft=" + foreign.toStdString() + "\n"));
     EXPECT_THAT(after.toStdString(), ::testing::HasSubstr("[other]\nkey=" + foreign.toStdString() + "\n"));
-    EXPECT_TRUE(open()->boolForKey("enabled"));
+    EXPECT_TRUE(open()->readBool("enabled"));
 }
 
 // The file is edited by hand or by another program while Zembrin runs; then the user changes a switch.
 // The write keeps everything the file held: what is on disk wins, a value it lacks that the run knows
 // is kept, and a file that cannot be read is moved aside first.
-TEST_F(QtDefaultsTest, AnEditWhileRunningLosesNothingAtTheNextChange) {
+TEST_F(QtSettingsFileTest, AnEditWhileRunningLosesNothingAtTheNextChange) {
     const QByteArray start = "[General]\nenabled=true\nonboarded=true\nprofile=pixel7\n\n[other]\nkey=value\n";
     struct Case {
         const char* name;
@@ -279,9 +279,9 @@ TEST_F(QtDefaultsTest, AnEditWhileRunningLosesNothingAtTheNextChange) {
         write(start);
         auto store = open();
         c.edit(path());
-        store->setBool(false, "enabled");
+        store->storeBool("enabled", false);
 
-        auto onDisk = qtplatform::Defaults::read(path());
+        auto onDisk = qtplatform::SettingsFile::read(path());
         ASSERT_TRUE(onDisk);
         std::map<QString, QString> expected{
             {"enabled", "false"}, {"onboarded", "true"}, {"profile", "pixel7"}, {"other/key", "value"}};
@@ -294,22 +294,22 @@ TEST_F(QtDefaultsTest, AnEditWhileRunningLosesNothingAtTheNextChange) {
             EXPECT_THAT(messages[0].toStdString(), ::testing::Not(::testing::HasSubstr("could not write")));
             EXPECT_TRUE(QFileInfo::exists(store->movedAside()));
         }
-        EXPECT_FALSE(open()->boolForKey("enabled"));  // and the next run reads it
+        EXPECT_FALSE(open()->readBool("enabled"));  // and the next run reads it
     }
 }
 
-TEST_F(QtDefaultsTest, AWriteThatFailsSaysSoOnce) {
+TEST_F(QtSettingsFileTest, AWriteThatFailsSaysSoOnce) {
     QDir().mkpath(dir.path());
     QFile blocker(dir.filePath("zembrin"));  // a file where the settings' folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto store = open();
-    store->setBool(false, "enabled");
-    store->setBool(true, "dockLeft");
+    store->storeBool("enabled", false);
+    store->storeBool("dockLeft", true);
     ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
     EXPECT_THAT(messages[0].toStdString(), ::testing::HasSubstr("could not write"));
-    EXPECT_FALSE(store->boolForKey("enabled"));  // the run goes on with its settings
-    EXPECT_TRUE(store->boolForKey("dockLeft"));
+    EXPECT_FALSE(store->readBool("enabled"));  // the run goes on with its settings
+    EXPECT_TRUE(store->readBool("dockLeft"));
 }
 
 TEST(QtProfileFolder, ListsStampsAndReadsFilesAndSaysWhyOneCannotBeRead) {

@@ -78,7 +78,7 @@ TEST_F(TrayTest, MenuItemsBecomeActionsBoundToTheSwitches) {
     EXPECT_TRUE(enabled->isChecked());
     enabled->trigger();
     EXPECT_FALSE(zembrin::Settings::shared().enabled.get());
-    EXPECT_EQ(desk.storedDefault("enabled"), platform::StoredValue{false});
+    EXPECT_EQ(desk.storedSetting("enabled"), platform::StoredValue{false});
 
     // The side picker: two exclusive choices, the current one checked.
     QMenu* side = find(menu, "控制台位置")->menu();

@@ -501,7 +501,7 @@ TEST_F(X11Backend, SideButtonsGiveButtonsThreeAndFourAndOurOwnPointerEventsReach
     startTap();
     // As the logic does: the swipe's first scroll is posted inside the callback, while the button is down.
     onCallback = [this](Kind type) {
-        if (type == Kind::buttonDown) events->postScrollEvent(-40);
+        if (type == Kind::buttonDown) events->postScroll(-40);
     };
     XTestFakeButtonEvent(d, 8, True, CurrentTime);
     settle();
@@ -547,7 +547,7 @@ TEST_F(X11Backend, APhysicalMousesSideButtonIsTakenWholeWhileOurOwnPointerEvents
     ASSERT_TRUE(device);
     settle();
     onCallback = [this](Kind type) {
-        if (type == Kind::buttonDown) events->postScrollEvent(-40);  // as a swipe's first step does
+        if (type == Kind::buttonDown) events->postScroll(-40);  // as a swipe's first step does
     };
 
     for (unsigned button : {8u, 9u}) {
@@ -674,12 +674,12 @@ TEST_F(X11Backend, PostedClicksAndWheelClicksLandAtGlobalPointsOfThePrimaryDispl
 
     events->warpCursor({150, 80});
     EXPECT_EQ(events->cursorPosition(), (Point{150, 80}));
-    events->postMouseEvent(platform::MouseType::leftDown, {200.4, 150.6});
+    events->postFinger(platform::FingerEvent::down, {200.4, 150.6});
     EXPECT_TRUE(events->leftButtonHeld());
-    events->postMouseEvent(platform::MouseType::leftDragged, {220, 150});
-    events->postMouseEvent(platform::MouseType::leftUp, {220, 150});
+    events->postFinger(platform::FingerEvent::move, {220, 150});
+    events->postFinger(platform::FingerEvent::up, {220, 150});
     EXPECT_FALSE(events->leftButtonHeld());
-    events->postScrollEvent(40);
+    events->postScroll(40);
     settle();
 
     // Global (200.4, 150.6) is root (300, 201): window (100, 101).
@@ -926,13 +926,13 @@ TEST_F(X11Backend, AWindowIsRecognisedWhateverItsIdWasBefore) {
 }
 
 TEST_F(X11Backend, RootPropertyChangesBecomeTheThreeNotificationsAndRepeatsAreIgnored) {
-    using N = platform::WorkspaceNotification;
+    using N = platform::ProgramNotice;
     Window a = makeWindow("zembrin-target", 0, 0, 100, 100, 1);
     Window b = makeWindow("Editor", 0, 0, 100, 100, 2);
     actAsWindowManager({a}, a);
     std::vector<N> heard;
     for (N n : {N::frontChanged, N::programStarted, N::programEnded})
-        windows->addObserver(n, [&heard, n] { heard.push_back(n); });
+        windows->watch(n, [&heard, n] { heard.push_back(n); });
 
     setRoot("_NET_ACTIVE_WINDOW", {a});  // announced again: no change
     settle();
@@ -948,7 +948,7 @@ TEST_F(X11Backend, RootPropertyChangesBecomeTheThreeNotificationsAndRepeatsAreIg
 TEST_F(X11Backend, AManagerWithoutAClientListHasItsFramedWindowsFoundInTheTree) {
     // As weston's Xwayland manager does: a check window and the active window, no client list, and
     // every client reparented into a frame of its own that has no class.
-    using N = platform::WorkspaceNotification;
+    using N = platform::ProgramNotice;
     auto framed = [this](const char* className, int x, int y, long pid) {
         Window frame = XCreateSimpleWindow(d, root, x, y, 320, 540, 0, 0, 0);
         Window client = makeWindow(className, 0, 0, 300, 500, pid);
@@ -982,7 +982,7 @@ TEST_F(X11Backend, AManagerWithoutAClientListHasItsFramedWindowsFoundInTheTree) 
 
     // Windows that come and go are launches and terminations.
     std::vector<N> heard;
-    for (N n : {N::programStarted, N::programEnded}) windows->addObserver(n, [&heard, n] { heard.push_back(n); });
+    for (N n : {N::programStarted, N::programEnded}) windows->watch(n, [&heard, n] { heard.push_back(n); });
     auto [secondFrame, second] = framed("zembrin-target", 500, 50, 5151);
     settle();
     EXPECT_EQ(windows->runningCopies(mirrorId).size(), 2u);

@@ -1,4 +1,4 @@
-#include "platform/qt/QtDefaults.h"
+#include "platform/qt/QtSettingsFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,7 +25,7 @@ constexpr qint64 maxFileBytes = 64 * 1024;
 // "@Invalid()", and which, finding the file changed and unreadable at a write,
 // writes only the values changed since. Here a value is the text after '=',
 // kept as written and written back unchanged.
-std::optional<Defaults::Values> Defaults::read(const QString& path) {
+std::optional<SettingsFile::Values> SettingsFile::read(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return Values{};
     if (!info.isFile()) return std::nullopt;  // a directory, a FIFO, a dangling link
@@ -53,7 +53,7 @@ std::optional<Defaults::Values> Defaults::read(const QString& path) {
     return values;
 }
 
-QByteArray Defaults::text(const Values& values) {
+QByteArray SettingsFile::text(const Values& values) {
     QMap<QString, QByteArray> sections;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const qsizetype slash = it.key().indexOf(u'/');
@@ -68,11 +68,11 @@ QByteArray Defaults::text(const Values& values) {
     return out;
 }
 
-QString Defaults::defaultPath() {
+QString SettingsFile::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/zembrin/zembrin.ini";
 }
 
-Defaults::Defaults(QString path, std::function<void(const QString&)> report)
+SettingsFile::SettingsFile(QString path, std::function<void(const QString&)> report)
     : path_(std::move(path)), report_(std::move(report)) {
     if (auto values = read(path_))
         values_ = *values;
@@ -80,7 +80,7 @@ Defaults::Defaults(QString path, std::function<void(const QString&)> report)
         moveAside("the defaults apply");
 }
 
-bool Defaults::moveAside(const QString& when) {
+bool SettingsFile::moveAside(const QString& when) {
     const QString aside = path_ + ".corrupt-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss-zzz");
     if (QFile::rename(path_, aside)) {
         movedAside_ = aside;
@@ -96,18 +96,18 @@ bool Defaults::moveAside(const QString& when) {
     return false;
 }
 
-void Defaults::say(const QString& message) {
+void SettingsFile::say(const QString& message) {
     if (report_)
         report_(message);
     else
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
-void Defaults::registerDefaults(const std::map<std::string, bool>& defaults) {
-    for (const auto& [key, value] : defaults) registered_[key] = value;
+void SettingsFile::setFallbacks(const std::map<std::string, bool>& fallbacks) {
+    for (const auto& [key, value] : fallbacks) fallbacks_[key] = value;
 }
 
-std::optional<platform::StoredValue> Defaults::objectForKey(const std::string& key) {
+std::optional<platform::StoredValue> SettingsFile::storedValue(const std::string& key) {
     const auto found = values_.constFind(QString::fromStdString(key));
     if (found != values_.cend()) {
         // As written: text in double quotes, a list where commas separate items
@@ -123,20 +123,20 @@ std::optional<platform::StoredValue> Defaults::objectForKey(const std::string& k
         }
         return text.toStdString();
     }
-    auto it = registered_.find(key);
-    if (it != registered_.end()) return it->second;
+    auto it = fallbacks_.find(key);
+    if (it != fallbacks_.end()) return it->second;
     return std::nullopt;
 }
 
-void Defaults::setBool(bool value, const std::string& key) {
+void SettingsFile::storeBool(const std::string& key, bool value) {
     write(QString::fromStdString(key), value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void Defaults::setString(const std::string& value, const std::string& key) {
+void SettingsFile::storeText(const std::string& key, const std::string& value) {
     write(QString::fromStdString(key), QString::fromStdString(value));
 }
 
-void Defaults::write(const QString& key, const QString& text) {
+void SettingsFile::write(const QString& key, const QString& text) {
     values_.insert(key, text);
     if (path_.isEmpty()) return;
     // What is on disk now wins: another program or the user may have changed it since. A value it
@@ -151,7 +151,7 @@ void Defaults::write(const QString& key, const QString& text) {
     }
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
-    const QByteArray bytes = Defaults::text(values_);
+    const QByteArray bytes = SettingsFile::text(values_);
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (written) {
         writeFailureReported_ = false;

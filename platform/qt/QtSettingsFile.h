@@ -1,4 +1,4 @@
-// The defaults store: an INI file under the XDG config directory
+// The settings store: an INI file under the XDG config directory
 // ($XDG_CONFIG_HOME/zembrin/zembrin.ini), written atomically at every change.
 // Every write starts from the file as it is on disk, so what another program or
 // the user put there meanwhile is kept. A file that cannot be read as settings,
@@ -15,17 +15,17 @@
 
 namespace qtplatform {
 
-class Defaults final : public platform::DefaultsStore {
+class SettingsFile final : public platform::SettingsStore {
 public:
     /// The INI file of the current user.
     static QString defaultPath();
     /// report receives each message for the user (one line, no newline).
-    explicit Defaults(QString path = defaultPath(), std::function<void(const QString&)> report = {});
+    explicit SettingsFile(QString path = defaultPath(), std::function<void(const QString&)> report = {});
 
-    void registerDefaults(const std::map<std::string, bool>& defaults) override;
-    std::optional<platform::StoredValue> objectForKey(const std::string& key) override;
-    void setBool(bool value, const std::string& key) override;
-    void setString(const std::string& value, const std::string& key) override;
+    void setFallbacks(const std::map<std::string, bool>& fallbacks) override;
+    std::optional<platform::StoredValue> storedValue(const std::string& key) override;
+    void storeBool(const std::string& key, bool value) override;
+    void storeText(const std::string& key, const std::string& value) override;
 
     /// Where a corrupt file was last moved, if one was.
     const QString& movedAside() const { return movedAside_; }
@@ -47,7 +47,7 @@ private:
     QString path_;
     std::function<void(const QString&)> report_;
     Values values_;
-    std::map<std::string, bool> registered_;
+    std::map<std::string, bool> fallbacks_;
     QString movedAside_;
     bool writeFailureReported_ = false;
 };
