@@ -121,7 +121,7 @@ void Calibration::say(const std::string& message) {
 }
 
 void Calibration::complain(const std::string& message) {
-    objectWillChange();
+    notifyWillChange();
     message_ = message;
     say("Zembrin: " + message);
 }
@@ -133,7 +133,7 @@ bool Calibration::start() {
         say("Zembrin: no mirroring window is in front; bring it forward, then start calibrating again.");
         return false;
     }
-    objectWillChange();
+    notifyWillChange();
     active_ = true;
     draft_ = Settings::shared().profile;
     origin_ = Profiles::shared().inUse();
@@ -154,7 +154,7 @@ void Calibration::drag(Handle handle, Point at) {
     const Rect picture = TouchPoints::shared().picture.get();
     AppProfile next = Calibrate::moved(draft_, handle, picture, at);
     if (next == draft_ && current_ == handle) return;
-    objectWillChange();
+    notifyWillChange();
     draft_ = std::move(next);
     current_ = handle;
     message_.clear();
@@ -199,21 +199,21 @@ void Calibration::askName() {
         return complain(std::string("cannot save: the swipe cannot turn a page: ") + problem->field + " " +
                         problem->what);
     if (!os().profileFiles) return complain("cannot save: this run keeps no profile files");
-    objectWillChange();
+    notifyWillChange();
     asking_ = true;
     ++question_;
 }
 
 void Calibration::declineName() {
     if (!asking_) return;
-    objectWillChange();
+    notifyWillChange();
     asking_ = false;
 }
 
 bool Calibration::save(const std::string& name) {
     if (!active_) return false;
     if (asking_) {
-        objectWillChange();
+        notifyWillChange();
         asking_ = false;
     }
     auto* files = os().profileFiles;
@@ -260,13 +260,13 @@ void Calibration::cancel() {
 }
 
 void Calibration::end() {
-    objectWillChange();
+    notifyWillChange();
     active_ = false;
     asking_ = false;
     message_.clear();
     KeyTap::shared().reset();  // nothing held goes on at the draft's points
     // The marks go back to the profile in use; the overlay stays only if the user shows the marks.
-    Settings::shared().objectWillChange();
+    Settings::shared().notifyWillChange();
     TouchPoints::shared().reposition();
 }
 

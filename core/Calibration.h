@@ -47,7 +47,7 @@ bool broken(const AppProfile& profile, Handle handle);
 AppProfile placed(AppProfile base, const AppProfile& draft);
 }  // namespace Calibrate
 
-class Calibration : public ObservableObject {
+class Calibration : public Observable {
 public:
     static Calibration& shared();
     /// The name offered when the profile in use is the built-in one.

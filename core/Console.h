@@ -17,18 +17,18 @@ enum class PadKey : uint8_t { up, down, left, right, play, clearScreen };
 inline constexpr PadKey allPadKeys[] = {PadKey::up,    PadKey::down, PadKey::left,
                                         PadKey::right, PadKey::play, PadKey::clearScreen};
 
-class ConsoleModel : public ObservableObject, public std::enable_shared_from_this<ConsoleModel> {
+class ConsoleModel : public Observable, public std::enable_shared_from_this<ConsoleModel> {
 public:
     static constexpr double pressDisplayTime = 0.12;
     static constexpr double glowTime = 0.6;
     static constexpr double idleDelay = 3.0;
 
-    Published<std::optional<PadKey>> pressed{*this, std::nullopt};
-    Published<std::optional<PadKey>> holding{*this, std::nullopt};
-    Published<std::optional<PadKey>> flash{*this, std::nullopt};
-    Published<bool> showSystem{*this, false};
-    Published<bool> active{*this, true};
-    Published<int64_t> swipeCount{*this, 0};
+    Observed<std::optional<PadKey>> pressed{*this, std::nullopt};
+    Observed<std::optional<PadKey>> holding{*this, std::nullopt};
+    Observed<std::optional<PadKey>> flash{*this, std::nullopt};
+    Observed<bool> showSystem{*this, false};
+    Observed<bool> active{*this, true};
+    Observed<int64_t> swipeCount{*this, 0};
     bool hovering = false;
     std::shared_ptr<platform::CancellableWork> flashWork;
     std::shared_ptr<platform::CancellableWork> idleWork;

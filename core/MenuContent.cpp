@@ -24,7 +24,7 @@ MenuItem button(std::string label, std::function<void()> action) {
 
 // Bound two-way: the item reads the switch whenever it is drawn, and writing
 // it goes through the settings store, which notifies and stores at once.
-MenuItem toggle(std::string label, Published<bool> Settings::*property) {
+MenuItem toggle(std::string label, Observed<bool> Settings::*property) {
     MenuItem item;
     item.kind = MenuItem::Kind::toggle;
     item.label = std::move(label);

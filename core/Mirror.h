@@ -70,14 +70,14 @@ private:
     std::map<std::pair<platform::ProcessId, platform::WindowId>, double> aspects_;
 };
 
-class MirrorState : public ObservableObject {
+class MirrorState : public Observable {
 public:
     static MirrorState& shared();
 
-    Published<bool> isFront{*this, false};
-    Published<bool> isRunning{*this, false};
+    Observed<bool> isFront{*this, false};
+    Observed<bool> isRunning{*this, false};
     /// The last attempt to open the mirroring program found it not installed.
-    Published<bool> notInstalled{*this, false};
+    Observed<bool> notInstalled{*this, false};
     /// Called with the new value each time isFront flips.
     std::function<void(bool)> onFrontChange;
 

@@ -1,4 +1,4 @@
-// Observable objects: every assignment to a published property first sends one
+// Observable objects: every assignment to an observed property first sends one
 // will-change notification for the whole object, also when the value does not
 // change, so views redraw from the current values.
 #pragma once
@@ -10,14 +10,14 @@
 
 namespace zembrin {
 
-class ObservableObject {
+class Observable {
 public:
     using Observer = std::function<void()>;
     using Token = int;
 
-    ObservableObject() = default;
-    ObservableObject(const ObservableObject&) = delete;
-    ObservableObject& operator=(const ObservableObject&) = delete;
+    Observable() = default;
+    Observable(const Observable&) = delete;
+    Observable& operator=(const Observable&) = delete;
 
     /// Registers an observer of the will-change notification; the token removes it.
     Token subscribe(Observer observer) {
@@ -29,7 +29,7 @@ public:
             if (entry.first == token) entry.second = nullptr;
     }
     /// Sends the will-change notification to every observer.
-    void objectWillChange() {
+    void notifyWillChange() {
         // Index loop: an observer may subscribe while we notify.
         for (std::size_t i = 0; i < observers_.size(); ++i)
             if (observers_[i].second) {
@@ -44,33 +44,33 @@ private:
 };
 
 /// A property of an observable object: assigning notifies the owner, sets the
-/// value, then runs the optional did-set hook (the settings store writes there).
+/// value, then runs the optional after-set hook (the settings store writes there).
 template <class T>
-class Published {
+class Observed {
 public:
-    using DidSet = std::function<void(const T&)>;
+    using AfterSet = std::function<void(const T&)>;
 
-    Published(ObservableObject& owner, T initial, DidSet didSet = {})
-        : owner_(owner), value_(std::move(initial)), didSet_(std::move(didSet)) {}
-    Published(const Published&) = delete;
+    Observed(Observable& owner, T initial, AfterSet afterSet = {})
+        : owner_(owner), value_(std::move(initial)), afterSet_(std::move(afterSet)) {}
+    Observed(const Observed&) = delete;
 
-    Published& operator=(T value) {
-        owner_.objectWillChange();
+    Observed& operator=(T value) {
+        owner_.notifyWillChange();
         value_ = std::move(value);
-        if (didSet_) didSet_(value_);
+        if (afterSet_) afterSet_(value_);
         return *this;
     }
-    Published& operator=(const Published& other) { return *this = other.value_; }
+    Observed& operator=(const Observed& other) { return *this = other.value_; }
 
     const T& get() const { return value_; }
     operator const T&() const { return value_; }
     const T& operator*() const { return value_; }
-    friend bool operator==(const Published& a, const T& b) { return a.value_ == b; }
+    friend bool operator==(const Observed& a, const T& b) { return a.value_ == b; }
 
 private:
-    ObservableObject& owner_;
+    Observable& owner_;
     T value_;
-    DidSet didSet_;
+    AfterSet afterSet_;
 };
 
 }  // namespace zembrin

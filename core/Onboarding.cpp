@@ -18,7 +18,7 @@ int OnboardingView::step() const {
     return ConsoleController::shared().model->swipeCount > *swipesAtStart.get() ? 3 : 2;
 }
 
-void OnboardingView::onAppear() {
+void OnboardingView::onShown() {
     // Only swipes made while the window is up count; showing it again keeps the first count.
     if (!swipesAtStart.get()) swipesAtStart = ConsoleController::shared().model->swipeCount.get();
 }
@@ -56,7 +56,7 @@ void OnboardingController::show() {
         };
         std::weak_ptr<OnboardingView> weakView = view_;
         window = os().windowing.createOnboardingWindow(contentRect, title, [weakView] {
-            if (auto view = weakView.lock()) view->onAppear();
+            if (auto view = weakView.lock()) view->onShown();
         });
         window->center();
         view_->ticker = os().loop.repeatEvery(OnboardingView::tickInterval, [weakView] {

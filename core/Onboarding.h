@@ -13,7 +13,7 @@
 namespace zembrin {
 
 /// The onboarding view's state and step logic; the Qt view draws from it.
-class OnboardingView : public ObservableObject {
+class OnboardingView : public Observable {
 public:
     static constexpr double tickInterval = 1.0;
 
@@ -23,15 +23,15 @@ public:
     std::function<void()> close;
 
     /// The right to post input, as last polled.
-    Published<bool> trusted;
+    Observed<bool> trusted;
     /// The swipe count when the view came on screen.
-    Published<std::optional<int64_t>> swipesAtStart{*this, std::nullopt};
+    Observed<std::optional<int64_t>> swipesAtStart{*this, std::nullopt};
 
     /// 0 permission missing, 1 mirroring app not running, 2 waiting for a swipe, 3 done.
     /// Also depends on MirrorState::isRunning and the console model's swipeCount: observe those too.
     int step() const;
     /// The view came on screen: the swipe count is taken the first time only.
-    void onAppear();
+    void onShown();
     /// One tick of the one-second ticker.
     void tick();
     /// The step's button: request permission, open the mirroring app, or finish.
@@ -56,7 +56,7 @@ public:
 
 private:
     std::unique_ptr<platform::OnboardingWindow> window;
-    std::shared_ptr<OnboardingView> view_;  // shared so the ticker and onAppear can hold it weakly
+    std::shared_ptr<OnboardingView> view_;  // shared so the ticker and onShown can hold it weakly
 };
 
 }  // namespace zembrin

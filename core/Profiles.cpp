@@ -412,7 +412,7 @@ std::string Profiles::inUseText() const { return inUse_ == builtInName ? "the bu
 void Profiles::use(const AppProfile& profile, const std::string& name) {
     inUse_ = name;
     auto& settings = Settings::shared();
-    settings.objectWillChange();  // the menu and the views redraw from the new profile
+    settings.notifyWillChange();  // the menu and the views redraw from the new profile
     settings.profile = withOverrides(profile);
 }
 

@@ -44,10 +44,10 @@ platform::SettingsStore& withFallbacks(platform::SettingsStore& store) {
 }
 }  // namespace
 
-Published<bool> Settings::persisted(const char* key) {
+Observed<bool> Settings::persisted(const char* key) {
     std::string name = key;
-    return Published<bool>(*this, store.readBool(name),
-                           [this, name](const bool& value) { store.storeBool(name, value); });
+    return Observed<bool>(*this, store.readBool(name),
+                          [this, name](const bool& value) { store.storeBool(name, value); });
 }
 
 Settings::Settings()

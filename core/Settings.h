@@ -48,7 +48,7 @@ struct AppProfile {
     friend bool operator==(const AppProfile&, const AppProfile&) = default;
 };
 
-class Settings : public ObservableObject {
+class Settings : public Observable {
 public:
     static Settings& shared();
     Settings();
@@ -56,14 +56,14 @@ public:
 private:
     platform::SettingsStore& store;
     /// A switch whose assignment notifies, sets, then writes its key.
-    Published<bool> persisted(const char* key);
+    Observed<bool> persisted(const char* key);
 
 public:
-    Published<bool> enabled;
-    Published<bool> showConsole;
-    Published<bool> dockLeft;
-    Published<bool> showSystemKeys;
-    Published<bool> onboarded;
+    Observed<bool> enabled;
+    Observed<bool> showConsole;
+    Observed<bool> dockLeft;
+    Observed<bool> showSystemKeys;
+    Observed<bool> onboarded;
 
     const double longPress = 0.3;
     const platform::Button mouseNextButton = platform::Button::back;

@@ -73,14 +73,14 @@ Marks marks(const AppProfile& profile, const Rect& picture);
 /// follows with the console's timer, hides when the mirroring window is not in
 /// front, and is redrawn by its view from the profile the gestures use (the
 /// calibration's draft while the user calibrates, when it shows too).
-class TouchPoints : public ObservableObject {
+class TouchPoints : public Observable {
 public:
     static TouchPoints& shared();
 
     /// The user wants the marks shown (the menu's toggle, --show-points); for this run.
-    Published<bool> shown{*this, false};
+    Observed<bool> shown{*this, false};
     /// The phone's picture in the overlay's own coordinates (origin at its top-left corner, y down).
-    Published<platform::Rect> picture{*this, {}};
+    Observed<platform::Rect> picture{*this, {}};
     /// The overlay window, made the first time it shows.
     std::unique_ptr<platform::PanelWindow> overlay;
 

@@ -327,9 +327,9 @@ public:
     /// Creates the touch-point overlay (hidden): drawn over the mirroring window, never focused, and
     /// letting every click through to the window beneath. It draws the marks itself; its content size is unused.
     virtual std::unique_ptr<PanelWindow> createTouchOverlay(Rect contentRect) = 0;
-    /// Creates the onboarding window (hidden); onAppear runs when its view first comes on screen.
+    /// Creates the onboarding window (hidden); onShown runs when its view first comes on screen.
     virtual std::unique_ptr<OnboardingWindow> createOnboardingWindow(Rect contentRect, const std::string& title,
-                                                                     std::function<void()> onAppear) = 0;
+                                                                     std::function<void()> onShown) = 0;
     /// Brings this program forward where the desktop knows such a thing (X11 does not: a window shown
     /// with showFocused asks for the focus itself).
     virtual void focusProgram() = 0;

@@ -34,7 +34,7 @@ public:
     }
 
     /// On the logic's thread: reads again after every change of object, for as long as the feed lives.
-    Feed& observe(ObservableObject& object) {
+    Feed& observe(Observable& object) {
         object.subscribe([weak = std::weak_ptr<State>(state_)] {
             if (auto state = weak.lock()) schedule(state);
         });

@@ -35,10 +35,10 @@ QColor mixColor(const QColor& a, const QColor& b, double t) {
 }
 }  // namespace
 
-OnboardingWindow::OnboardingWindow(platform::Rect contentRect, const std::string& title, std::function<void()> onAppear,
+OnboardingWindow::OnboardingWindow(platform::Rect contentRect, const std::string& title, std::function<void()> onShown,
                                    Source source)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      onAppear_(std::move(onAppear)),
+      onShown_(std::move(onShown)),
       source_(std::move(source)) {
     setWindowTitle(QString::fromStdString(title));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -236,7 +236,7 @@ void OnboardingWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!appeared_) {
         appeared_ = true;
-        if (onAppear_) onAppear_();
+        if (onShown_) onShown_();
         emit appeared();
     }
     refresh();

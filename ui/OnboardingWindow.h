@@ -35,8 +35,8 @@ public:
         std::function<void()> press;
     };
 
-    /// onAppear runs on the GUI thread when the window first comes on screen.
-    OnboardingWindow(platform::Rect contentRect, const std::string& title, std::function<void()> onAppear,
+    /// onShown runs on the GUI thread when the window first comes on screen.
+    OnboardingWindow(platform::Rect contentRect, const std::string& title, std::function<void()> onShown,
                      Source source);
 
     void center() override;
@@ -77,7 +77,7 @@ private:
     void paintPicture(QPainter& painter, const QRectF& band) const;
     void press();
 
-    std::function<void()> onAppear_;
+    std::function<void()> onShown_;
     Source source_;
     int step_ = 0;
     OnboardingLook look_;

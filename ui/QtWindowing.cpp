@@ -30,7 +30,7 @@ std::unique_ptr<platform::PanelWindow> QtWindowing::createTouchOverlay(platform:
 
 std::unique_ptr<platform::OnboardingWindow> QtWindowing::createOnboardingWindow(platform::Rect contentRect,
                                                                                 const std::string& title,
-                                                                                std::function<void()> onAppear) {
+                                                                                std::function<void()> onShown) {
     // The page's step reads the controller's view state, which exists before its window.
     Feed<OnboardingWindow::State> state([] {
         auto* view = OnboardingController::shared().view();
@@ -43,8 +43,8 @@ std::unique_ptr<platform::OnboardingWindow> QtWindowing::createOnboardingWindow(
                                             if (auto* view = OnboardingController::shared().view()) view->pressButton();
                                         });
                                     }};
-    auto appear = [onAppear] {
-        if (onAppear) toLogic(onAppear);
+    auto appear = [onShown] {
+        if (onShown) toLogic(onShown);
     };
     return std::make_unique<GuiOnboarding<OnboardingWindow>>(
         [contentRect, title, appear, source] { return new OnboardingWindow(contentRect, title, appear, source); });

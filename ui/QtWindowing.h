@@ -13,7 +13,7 @@ public:
     std::unique_ptr<platform::PanelWindow> createTouchOverlay(platform::Rect contentRect) override;
     std::unique_ptr<platform::OnboardingWindow> createOnboardingWindow(platform::Rect contentRect,
                                                                        const std::string& title,
-                                                                       std::function<void()> onAppear) override;
+                                                                       std::function<void()> onShown) override;
     void focusProgram() override;
     void quitProgram() override;
 };

@@ -19,7 +19,7 @@ public:
 };
 
 SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, nullptr, this} {
-    // One 1440 × 900 display with a 25-point menu bar, as a plain laptop has.
+    // One 1440 × 900 display with a 25-point top panel, as a plain laptop desktop has.
     displays_ = {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}};
     mainDisplay_ = 0;
 }
@@ -416,7 +416,7 @@ public:
         ++r->shows;
         if (!r->appeared) {
             r->appeared = true;
-            if (r->onAppear) r->onAppear();
+            if (r->onShown) r->onShown();
         }
     }
     void close() override {
@@ -450,11 +450,11 @@ std::unique_ptr<PanelWindow> SimDesktop::createTouchOverlay(Rect contentRect) {
 }
 
 std::unique_ptr<OnboardingWindow> SimDesktop::createOnboardingWindow(Rect contentRect, const std::string& title,
-                                                                     std::function<void()> onAppear) {
+                                                                     std::function<void()> onShown) {
     auto record = std::make_shared<OnboardingRecord>();
     record->contentRect = contentRect;
     record->title = title;
-    record->onAppear = std::move(onAppear);
+    record->onShown = std::move(onShown);
     onboarding_.push_back(record);
     return std::make_unique<SimOnboardingWindow>(record);
 }
@@ -512,7 +512,7 @@ void SimDesktop::endProgram() {
     tapCallback_ = nullptr;
     tapOwner_ = nullptr;
     fallbacks_.clear();
-    for (auto& record : onboarding_) record->onAppear = nullptr;  // the view went with the program
+    for (auto& record : onboarding_) record->onShown = nullptr;  // the view went with the program
     // The window server lets go of a button whose poster has gone.
     leftHeld_ = false;
 }

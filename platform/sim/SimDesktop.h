@@ -73,7 +73,7 @@ struct OnboardingRecord {
     bool appeared = false;
     int shows = 0;
     int closes = 0;
-    std::function<void()> onAppear;
+    std::function<void()> onShown;
 };
 
 class SimDesktop final : public platform::EventServices,
@@ -262,7 +262,7 @@ public:
     std::unique_ptr<platform::PanelWindow> createConsolePanel(Rect contentRect) override;
     std::unique_ptr<platform::PanelWindow> createTouchOverlay(Rect contentRect) override;
     std::unique_ptr<platform::OnboardingWindow> createOnboardingWindow(Rect contentRect, const std::string& title,
-                                                                       std::function<void()> onAppear) override;
+                                                                       std::function<void()> onShown) override;
     void focusProgram() override { ++activations_; }
     void quitProgram() override { ++terminations_; }
 

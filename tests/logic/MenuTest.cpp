@@ -63,7 +63,7 @@ TEST_F(MenuTest, ItemsInOrderWithAndWithoutThePermission) {
 TEST_F(MenuTest, TogglesAreBoundBothWays) {
     const struct {
         std::string_view label;
-        Published<bool> Settings::*property;
+        Observed<bool> Settings::*property;
         std::string key;
     } toggles[] = {
         {enabledLabel, &Settings::enabled, "enabled"},

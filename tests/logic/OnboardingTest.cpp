@@ -138,7 +138,7 @@ TEST_F(OnboardingTest, ShowingAgainReusesTheWindowAndKeepsItsState) {
     desk.closeOnboardingWindow();  // the close button: hidden, not destroyed
     Remote::perform(PadKey::down);
     onboarding().show();
-    view().onAppear();  // a window system that reports every appearance, not just the first
+    view().onShown();  // a window system that reports every appearance, not just the first
     EXPECT_TRUE(window().visible);
     EXPECT_EQ(desk.onboardingWindowsCreated(), 1);
     EXPECT_EQ(view().swipesAtStart.get(), std::optional<int64_t>{1});

@@ -42,8 +42,8 @@ private:
     QObject anchor_;
 };
 
-struct Counter : ObservableObject {
-    Published<int> value{*this, 0};
+struct Counter : Observable {
+    Observed<int> value{*this, 0};
 };
 
 /// Runs the GUI thread's loop until done, for at most two seconds.

@@ -294,7 +294,7 @@ TEST_F(ConsoleViewTest, headerNamesTheTargetApp) {
 
 TEST_F(ConsoleViewTest, aLongAppNameStopsShortOfTheSwitchAndEndsInAnEllipsis) {
     Settings::shared().profile.name = "一个非常非常长的短剧应用名字也许来自配置文件";
-    Settings::shared().objectWillChange();
+    Settings::shared().notifyWillChange();
     settle();
     const QRectF name = view.layout().appName;
     EXPECT_LE(name.right(), view.layout().toggle.left());

@@ -159,7 +159,7 @@ TEST_F(WiringTest, touchOverlayLiesOverThePictureTakesNoInputAndRedrawsWithThePr
 
     AppProfile moved = Settings::shared().profile;
     moved.cleanPoint = {0.2, 0.1};  // → (60, 60)
-    Settings::shared().objectWillChange();
+    Settings::shared().notifyWillChange();
     Settings::shared().profile = moved;
     settle();
     EXPECT_TRUE(shapeHas(60, 60));
