@@ -54,12 +54,12 @@ struct MenuItem {
     std::function<void(int)> select;
     /// button: what it does.
     std::function<void()> action;
-    /// Keyboard shortcut: a key with the command modifier only ("q" for quit), or empty.
-    std::string commandKey;
+    /// Keyboard shortcut: a key pressed with Control only ("q" for quit), or empty.
+    std::string shortcutKey;
 };
 
 namespace MenuContent {
-/// The menu, top to bottom, built from the settings and a fresh trust query.
+/// The menu, top to bottom, built from the settings and a fresh check that input can be posted.
 std::vector<MenuItem> build();
 }  // namespace MenuContent
 

@@ -109,7 +109,7 @@ std::vector<MenuItem> build() {
     items.push_back(separator());
 
     MenuItem quit = button("退出Zembrin", [] { os().windowing.quitProgram(); });
-    quit.commandKey = "q";
+    quit.shortcutKey = "q";
     items.push_back(std::move(quit));
     return items;
 }

@@ -199,7 +199,7 @@ public:
 
 // ------------------------------------------------------------ settings store
 
-/// A value in the defaults store, of whatever type something wrote there.
+/// A value in the settings store, of whatever type something wrote there.
 using StoredValue = std::variant<bool, int64_t, double, std::string, std::vector<std::string>>;
 
 /// The store's boolean reading of any stored value: true for a non-zero number, for text whose first

@@ -26,7 +26,7 @@ Tray::Source Tray::sourceOf() {
         MenuLook look;
         for (const MenuItem& item : *items)
             look.push_back({item.kind, item.label, item.isOn && item.isOn(), item.choices,
-                            item.selected ? item.selected() : -1, item.commandKey});
+                            item.selected ? item.selected() : -1, item.shortcutKey});
         return look;
     });
     menu.observe(Settings::shared());
@@ -61,7 +61,7 @@ Tray::Tray(Source source) : source_(std::move(source)) {
     connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger && !menu_.isVisible()) menu_.popup(QCursor::pos());
     });
-    // A fresh trust query every time the menu opens; the settings' switches arrive as they change.
+    // A fresh check that input can be posted every time the menu opens; the settings' switches arrive as they change.
     connect(&menu_, &QMenu::aboutToShow, this, &Tray::refresh);
     source_.menu.deliver(this, [this](const MenuLook&) { rebuild(); });
     qApp->installEventFilter(this);
@@ -134,8 +134,8 @@ void Tray::rebuild() {
             case MenuItem::Kind::text: menu_.addAction(label)->setEnabled(false); break;
             case MenuItem::Kind::button: {
                 QAction* action = menu_.addAction(label);
-                if (!item.commandKey.empty())  // the command key is Control here
-                    action->setShortcut(QKeySequence(QString("Ctrl+") + QString::fromStdString(item.commandKey)));
+                if (!item.shortcutKey.empty())  // pressed with Control
+                    action->setShortcut(QKeySequence(QString("Ctrl+") + QString::fromStdString(item.shortcutKey)));
                 connect(action, &QAction::triggered, this, [choose, place, label = item.label] {
                     if (choose) choose(place, label, 0);
                 });

@@ -23,7 +23,7 @@ struct MenuEntry {
     bool on = false;                   // toggle
     std::vector<std::string> choices;  // picker
     int selected = -1;                 // picker
-    std::string commandKey;
+    std::string shortcutKey;
     friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
 };
 using MenuLook = std::vector<MenuEntry>;

@@ -94,7 +94,7 @@ TEST_F(MenuTest, TheHotkeyAndTheToggleFlipTheSameSwitch) {
     EXPECT_FALSE(toggle.isOn());
     toggle.setOn(true);
     EXPECT_TRUE(Settings::shared().enabled);
-    EXPECT_TRUE(toggle.commandKey.empty());  // Ctrl+Alt+M is text in the label, not a shortcut of the item
+    EXPECT_TRUE(toggle.shortcutKey.empty());  // Ctrl+Alt+M is text in the label, not a shortcut of the item
 }
 
 TEST_F(MenuTest, SidePickerFollowsAndStoresDockLeft) {
@@ -134,14 +134,14 @@ TEST_F(MenuTest, ButtonsDoWhatTheySay) {
     EXPECT_EQ(desk.openedPrograms().size(), 1u);
 
     const auto& quit = item(menu, "退出Zembrin");
-    EXPECT_EQ(quit.commandKey, "q");
+    EXPECT_EQ(quit.shortcutKey, "q");
     EXPECT_EQ(desk.terminations(), 0);
     quit.action();
     EXPECT_EQ(desk.terminations(), 1);
 
     for (const auto& entry : menu) {
         if (&entry != &quit) {
-            EXPECT_TRUE(entry.commandKey.empty()) << entry.label;
+            EXPECT_TRUE(entry.shortcutKey.empty()) << entry.label;
         }
     }
 }
