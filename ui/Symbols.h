@@ -1,5 +1,5 @@
-// Drawn stand-ins for the system symbols the views name, each of the same
-// meaning and about the size the named symbol has at the given font size.
+// The views' glyphs, drawn: each sized as a glyph of the given font size and
+// weight would be.
 #pragma once
 
 #include <QColor>
@@ -13,18 +13,18 @@ namespace zembrin::ui::Symbols {
 
 enum class Direction { up, down, left, right };
 
-/// "chevron.up" … at font size 14, bold: centred on centre.
+/// A chevron pointing up, down, left or right, as a bold 14-point glyph: centred on centre.
 void chevron(QPainter& painter, QPointF centre, Direction direction, const QColor& color);
-/// "playpause.fill" at font size 14: the box it takes.
+/// Play and pause side by side, filled, as a 14-point glyph: the box it takes.
 QSizeF playPauseSize();
 void playPause(QPainter& painter, const QRectF& box, const QColor& color);
-/// "iphone.gen3" at font size 88, light.
+/// A phone's outline, as a light 88-point glyph.
 QSizeF phoneSize();
 void phone(QPainter& painter, const QRectF& box, const QColor& color);
-/// "rectangle.portrait.on.rectangle.portrait" at font size 70, light.
+/// Two portrait pages, one over the other, as a light 70-point glyph.
 QSizeF stackedPagesSize();
 void stackedPages(QPainter& painter, const QRectF& box, const QColor& color);
-/// "checkmark.circle.fill" at font size 88.
+/// A tick in a filled circle, as an 88-point glyph.
 QSizeF checkmarkCircleSize();
 void checkmarkCircle(QPainter& painter, const QRectF& box, const QColor& color);
 
