@@ -69,7 +69,7 @@ void ConsolePanel::setFrame(platform::Rect frame) {
     frame_ = frame;
     setGeometry(toQt(frame));
     // A hidden widget gets its resize event only when shown; the content must
-    // take the new size now, so a grab or a fitting-size check sees it.
+    // take the new size now, so a grab or a content-size check sees it.
     content_->setGeometry(0, 0, width(), height());
     // Painted with the next frame rather than now: following the window, a
     // synchronous repaint would hold up a key or a scroll step falling due.

@@ -132,8 +132,8 @@ public:
             store(w->contentSize());
         else
             measure();
-        std::lock_guard lock(*fittingMutex_);
-        return *fitting_;
+        std::lock_guard lock(*contentSizeMutex_);
+        return *contentSize_;
     }
 
     /// The widget, on the GUI thread.
@@ -141,20 +141,20 @@ public:
 
 private:
     void measure() {
-        side_.run([fitting = fitting_, mutex = fittingMutex_](W& w) {
+        side_.run([measured = contentSize_, mutex = contentSizeMutex_](W& w) {
             const platform::Size size = w.contentSize();
             std::lock_guard lock(*mutex);
-            *fitting = size;
+            *measured = size;
         });
     }
     void store(platform::Size size) {
-        std::lock_guard lock(*fittingMutex_);
-        *fitting_ = size;
+        std::lock_guard lock(*contentSizeMutex_);
+        *contentSize_ = size;
     }
 
     platform::Rect frame_;
-    std::shared_ptr<platform::Size> fitting_ = std::make_shared<platform::Size>();
-    std::shared_ptr<std::mutex> fittingMutex_ = std::make_shared<std::mutex>();
+    std::shared_ptr<platform::Size> contentSize_ = std::make_shared<platform::Size>();
+    std::shared_ptr<std::mutex> contentSizeMutex_ = std::make_shared<std::mutex>();
     GuiSide<W> side_;
 };
 

@@ -401,7 +401,7 @@ public:
         r->visible = false;
         ++r->hideCalls;
     }
-    Size contentSize() override { return r->fitting; }
+    Size contentSize() override { return r->contentSize; }
 
 private:
     std::shared_ptr<PanelRecord> r;

@@ -57,7 +57,7 @@ struct SimWindow {
 struct PanelRecord {
     Rect frame;  // screen coordinates
     bool visible = false;
-    platform::Size fitting{260, 266};  // the content's preferred size; a test may change it
+    platform::Size contentSize{260, 266};  // the content's preferred size; a test may change it
     int setFrameCalls = 0;
     int showCalls = 0;
     int hideCalls = 0;

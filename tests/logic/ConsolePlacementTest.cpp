@@ -44,7 +44,7 @@ struct PlacementCase {
     std::optional<std::size_t> mainDisplay;
     Rect mirror;  // global: y down from the primary display's top
     bool dockLeft;
-    Size fitting;
+    Size contentSize;
     Rect expected;  // screen: y up from the primary display's bottom
 };
 
@@ -58,7 +58,7 @@ TEST_P(PlacementTest, PlacesThePanelBesideTheMirroringWindow) {
     Settings::shared().dockLeft = c.dockLeft;
     launchMirror(true, c.mirror);
     console().setup();
-    panel().fitting = c.fitting;
+    panel().contentSize = c.contentSize;
     MirrorState::shared().start();
     console().frontChanged(true);
     EXPECT_EQ(panel().frame, c.expected);
@@ -153,7 +153,7 @@ TEST_F(ConsoleTest, FollowsTheWindowAndTheSideWithinOneTick) {
     EXPECT_EQ(panel().frame.origin, (platform::Point{76, 150}));
 
     // A taller content (the shortcut list unfolded) is picked up through the content size.
-    panel().fitting = {260, 400};
+    panel().contentSize = {260, 400};
     desk.advance(0.25);
     EXPECT_EQ(panel().frame, (Rect{{76, 150}, {260, 400}}));
 }

@@ -62,7 +62,7 @@ TEST_F(PanelTest, framesCrossInScreenCoordinates) {
     EXPECT_EQ(panel.content()->geometry(), QRect(0, 0, 260, 262));
 }
 
-TEST_F(PanelTest, fittingSizeFollowsTheContent) {
+TEST_F(PanelTest, contentSizeFollowsTheContent) {
     platform::Size folded = panel.contentSize();
     EXPECT_EQ(folded.width, 260);
     EXPECT_EQ(folded.height, panel.content()->sizeHint().height());
@@ -75,21 +75,21 @@ TEST_F(PanelTest, fittingSizeFollowsTheContent) {
 // The logic calls the panel from the input thread: the answers come at once
 // from the front's record, and the widget changes on the GUI thread.
 TEST_F(PanelTest, callsFromAnotherThreadAnswerAtOnceAndChangeTheWindowOnTheGuiThread) {
-    const platform::Size fitting = made->contentSize();
+    const platform::Size size = made->contentSize();
     const platform::Rect frame{{514, 100}, {260, 262}};
     platform::Rect frameThere;
-    platform::Size fittingThere;
+    platform::Size sizeThere;
     bool visibleThere = false;
     std::thread([&] {
         made->setFrame(frame);
         made->showPanel();
         frameThere = made->frame();
         visibleThere = made->isVisible();
-        fittingThere = made->contentSize();
+        sizeThere = made->contentSize();
     }).join();
     EXPECT_EQ(frameThere, frame);
     EXPECT_TRUE(visibleThere);
-    EXPECT_EQ(fittingThere, fitting);
+    EXPECT_EQ(sizeThere, size);
     EXPECT_FALSE(panel.QWidget::isVisible());  // not yet: the GUI thread has not run its loop
     settle();
     EXPECT_TRUE(panel.QWidget::isVisible());
@@ -98,15 +98,15 @@ TEST_F(PanelTest, callsFromAnotherThreadAnswerAtOnceAndChangeTheWindowOnTheGuiTh
     // The list opened meanwhile: the size read there is the one measured last, then the new one.
     ConsoleController::shared().model->showSystem = true;
     settle();
-    std::thread([&] { fittingThere = made->contentSize(); }).join();
-    EXPECT_EQ(fittingThere, fitting);
+    std::thread([&] { sizeThere = made->contentSize(); }).join();
+    EXPECT_EQ(sizeThere, size);
     settle();
     std::thread([&] {
-        fittingThere = made->contentSize();
+        sizeThere = made->contentSize();
         made->hidePanel();
         visibleThere = made->isVisible();
     }).join();
-    EXPECT_GT(fittingThere.height, fitting.height);
+    EXPECT_GT(sizeThere.height, size.height);
     EXPECT_FALSE(visibleThere);
     settle();
     EXPECT_FALSE(panel.QWidget::isVisible());
