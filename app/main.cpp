@@ -114,8 +114,8 @@ zembrin::Profiles overrides(const zembrin::app::Options& options) {
 /// Prints the profile this run would use, in the file format, and what kept a file from being used.
 int dumpProfile(const zembrin::app::Options& options, qtplatform::ProfileFolder& folder) {
     using namespace zembrin;
-    qtplatform::SettingsFile defaults;
-    const std::string name = options.profile.value_or(Profiles::storedChoice(defaults));
+    qtplatform::SettingsFile settingsFile;
+    const std::string name = options.profile.value_or(Profiles::storedChoice(settingsFile));
     AppProfile profile = AppProfile::builtIn();
     if (!name.empty() && name != Profiles::builtInName && ProfileFile::isName(name)) {
         auto loaded = ProfileFile::load(folder, name);
@@ -148,7 +148,7 @@ struct Logic {
                platform::ProfileFiles& profileFolder, const zembrin::app::Options& options, x11::Instance& instance) {
         using namespace zembrin;
         services = std::make_unique<platform::Platform>(platform::Platform{
-            events, windows, windows, defaults, displays, loop, windowing, &autostart, &profileFolder});
+            events, windows, windows, settingsFile, displays, loop, windowing, &autostart, &profileFolder});
         context = std::make_unique<Context>(*services);
         program = std::make_unique<ZembrinApp>();
 
@@ -228,7 +228,7 @@ struct Logic {
     }
 
     qtplatform::MainLoop loop;
-    qtplatform::SettingsFile defaults;
+    qtplatform::SettingsFile settingsFile;
     x11::Events events;
     x11::Windows windows;
     std::unique_ptr<x11::NativeWindowCheck> nativeWindowCheck;

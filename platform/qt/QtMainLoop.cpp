@@ -48,8 +48,8 @@ class MainLoop::Timer final : public platform::RepeatingTimer {
 public:
     Timer(MainLoop& loop, int64_t interval, std::function<void()> action)
         : loop_(loop), interval_(std::max<int64_t>(interval, 1'000'000)), action_(std::move(action)) {}
-    void stop() override { valid_ = false; }
-    bool isRunning() const override { return valid_; }
+    void stop() override { running_ = false; }
+    bool isRunning() const override { return running_; }
 
     static void schedule(const std::shared_ptr<Timer>& timer, int64_t due) {
         std::weak_ptr<Timer> weak = timer;
@@ -57,7 +57,7 @@ public:
             {due, due},
             [weak, due] {
                 auto self = weak.lock();
-                if (!self || !self->valid_) return;
+                if (!self || !self->running_) return;
                 // The next firing is queued first: the action may stop the timer.
                 schedule(self, due + self->interval_);
                 self->action_();
@@ -70,7 +70,7 @@ private:
     MainLoop& loop_;
     int64_t interval_;
     std::function<void()> action_;
-    bool valid_ = true;
+    bool running_ = true;
 };
 
 MainLoop::MainLoop() : timerFd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {

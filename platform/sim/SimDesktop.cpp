@@ -10,12 +10,12 @@ using namespace platform;
 class SimDesktop::Timer final : public RepeatingTimer {
 public:
     Timer(int64_t interval, std::function<void()> action) : interval(interval), action(std::move(action)) {}
-    void stop() override { valid = false; }
-    bool isRunning() const override { return valid; }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
 
     int64_t interval;
     std::function<void()> action;
-    bool valid = true;
+    bool running = true;
 };
 
 SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, nullptr, this} {
@@ -71,7 +71,7 @@ std::size_t SimDesktop::pendingActions() const {
 
 std::size_t SimDesktop::liveTimers() const {
     return static_cast<std::size_t>(
-        std::count_if(timers_.begin(), timers_.end(), [](const auto& timer) { return timer->valid; }));
+        std::count_if(timers_.begin(), timers_.end(), [](const auto& timer) { return timer->running; }));
 }
 
 void SimDesktop::defer(std::function<void()> action) { enqueue(nowNanos_, std::move(action)); }
@@ -93,7 +93,7 @@ std::shared_ptr<RepeatingTimer> SimDesktop::repeatEvery(double interval, std::fu
     *tick = [this, weak, tickRef = std::weak_ptr<std::function<void(int64_t)>>(tick)](int64_t due) {
         auto timer = weak.lock();
         auto self = tickRef.lock();
-        if (!timer || !timer->valid || !self) return;
+        if (!timer || !timer->running || !self) return;
         enqueue(
             due + timer->interval, [self, due, interval = timer->interval] { (*self)(due + interval); }, nullptr, true);
         timer->action();
@@ -504,7 +504,7 @@ platform::FileRead SimDesktop::read(const std::string& name, std::size_t limit) 
 
 void SimDesktop::endProgram() {
     queue_.clear();
-    for (auto& timer : timers_) timer->valid = false;
+    for (auto& timer : timers_) timer->running = false;
     timers_.clear();
     observers_.clear();
     tap_.reset();
