@@ -32,7 +32,7 @@ std::optional<Target> target() {
     return Target{Mirror::picture(*mirror), mirror->pid};
 }
 
-/// Where the cursor is; (0, 0) when the probe event cannot be made.
+/// Where the cursor is; (0, 0) when the desktop cannot say.
 Point cursorPosition() { return os().events.cursorPosition().value_or(Point{0, 0}); }
 
 /// Every synthetic press or drag is preceded by a warp, so the pointer is where the event says.

@@ -124,16 +124,18 @@ public:
     virtual void enableTap(TapHandle tap, bool enable) = 0;
     /// Whether the tap is on.
     virtual bool tapIsEnabled(TapHandle tap) = 0;
-    /// The cursor in global coordinates; nothing when the probe event cannot be created.
+    /// The cursor in global coordinates; nothing when the desktop cannot say.
     virtual std::optional<Point> cursorPosition() = 0;
-    /// Posts a left-button event at a global point at the hardware level; false when it could not be created.
+    /// Puts the finger down, moves it or lifts it at a global point, as the left button of the shared
+    /// pointer (as if from the hardware); false when it could not be posted.
     virtual bool postFinger(FingerEvent type, Point at) = 0;
     /// A last move with the left button down to a global point and the release there, delivered together.
     virtual bool postLift(Point at) {
         const bool moved = postFinger(FingerEvent::move, at);
         return postFinger(FingerEvent::up, at) && moved;
     }
-    /// Posts one pixel-unit scroll event (one wheel) at the cursor; false when it could not be created.
+    /// Scrolls by pixelDelta at the cursor, one step of a wheel swipe (on X11 a wheel click); false when it
+    /// could not be posted.
     virtual bool postScroll(int32_t pixelDelta) = 0;
     /// Moves the cursor to a global point.
     virtual void warpCursor(Point to) = 0;

@@ -166,10 +166,10 @@ public:
     /// What the program posted and warped.
     const std::vector<Posted>& posted() const { return posted_; }
     void clearRecords();
-    /// Creating events fails (cursor probe, mouse and scroll events).
-    void failEventCreation(bool fail) { failEvents_ = fail; }
-    /// Only the cursor probe fails.
-    void failCursorProbe(bool fail) { failCursor_ = fail; }
+    /// Posting fails (asking for the cursor, fingers and scrolls).
+    void failPosting(bool fail) { failEvents_ = fail; }
+    /// Only asking for the cursor fails.
+    void failCursorQuery(bool fail) { failCursor_ = fail; }
     /// Tap creation is refused even when trusted.
     void failTapCreation(bool fail) { failTap_ = fail; }
     bool tapInstalled() const { return tap_.has_value(); }

@@ -56,7 +56,7 @@ TEST_F(ActionsTest, ASecondClickWaitsForTheFingerAndTheCursorComesHomeAfterIt) {
 
 TEST_F(ActionsTest, UnreadableCursorComesHomeToTheOrigin) {
     launchMirror();
-    desk.failCursorProbe(true);
+    desk.failCursorQuery(true);
     actions().clickPlay();
     desk.advance(1);
     EXPECT_EQ(desk.posted().back().point, (Point{0, 0}));
@@ -83,7 +83,7 @@ TEST_F(ActionsTest, NoMirrorFrameMeansNoGestureAndNoTrace) {
 TEST_F(ActionsTest, EventsThatCannotBeCreatedAreSkippedButTheGestureGoesOn) {
     useStyle(SwipeStyle::scroll);
     launchMirror();
-    desk.failEventCreation(true);
+    desk.failPosting(true);
     actions().swipe(+1);
     actions().seek(+1);
     desk.advance(1);
