@@ -51,29 +51,29 @@ void ConsoleController::reposition() {
 
     const platform::Size size = panel->contentSize();
     const double w = size.width, h = size.height;
-    auto screens = os().displays.all();
+    auto displays = os().displays.all();
     // Screen y runs up from the primary display's bottom; the mirror frame's runs down from its top.
-    const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height();
+    const double primaryHeight = displays.empty() ? 0 : displays.front().frame.height();
 
     double x = Settings::shared().dockLeft ? mirror->minX() - sideGap - w : mirror->maxX() + sideGap;
     double y = primaryHeight - mirror->maxY();  // bottoms level
 
     // The display that shows the window's centre, else the one with keyboard focus.
     const platform::Point centre{mirror->midX(), primaryHeight - mirror->midY()};
-    std::optional<Rect> visible;
-    for (const auto& display : screens) {
+    std::optional<Rect> workArea;
+    for (const auto& display : displays) {
         if (display.frame.contains(centre)) {
-            visible = display.workArea;
+            workArea = display.workArea;
             break;
         }
     }
-    if (!visible)
-        if (auto main = os().displays.mainDisplay()) visible = main->workArea;
+    if (!workArea)
+        if (auto main = os().displays.mainDisplay()) workArea = main->workArea;
 
-    if (visible) {
+    if (workArea) {
         // Upper bound last: a panel that does not fit ends at the right or top margin.
-        x = std::min(visible->maxX() - w - screenMargin, std::max(x, visible->minX() + screenMargin));
-        y = std::min(visible->maxY() - h - screenMargin, std::max(y, visible->minY() + screenMargin));
+        x = std::min(workArea->maxX() - w - screenMargin, std::max(x, workArea->minX() + screenMargin));
+        y = std::min(workArea->maxY() - h - screenMargin, std::max(y, workArea->minY() + screenMargin));
     }
 
     const Rect target{{std::round(x), std::round(y)}, size};  // std::round: halves away from zero

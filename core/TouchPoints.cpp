@@ -122,8 +122,8 @@ void TouchPoints::reposition() {
     if (picture.get() != local) picture = local;
 
     // Windows are placed in screen coordinates: y up from the primary display's bottom.
-    auto screens = os().displays.all();
-    const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height();
+    auto displays = os().displays.all();
+    const double primaryHeight = displays.empty() ? 0 : displays.front().frame.height();
     const platform::Rect target{{left, primaryHeight - (top + size.height)}, size};
     if (!overlay) overlay = os().windowing.createTouchOverlay(target);
     if (overlay->frame() != target) overlay->setFrame(target);

@@ -20,8 +20,8 @@ using platform::Display;
 using platform::Rect;
 using platform::Size;
 
-// A 1440 × 900 primary display with a 25-point menu bar and a 70-point Dock,
-// and a 1920 × 1080 display to its right with a 40-point Dock.
+// A 1440 × 900 primary display with a 25-point top panel and a 70-point bottom panel,
+// and a 1920 × 1080 display to its right with a 40-point bottom panel.
 const Display primary{{{0, 0}, {1440, 900}}, {{0, 70}, {1440, 805}}};
 const Display secondary{{{1440, 0}, {1920, 1080}}, {{1440, 40}, {1920, 1040}}};
 
@@ -83,11 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"LeftClampedToLeftMargin", {primary}, 0, {{100, 100}, {400, 600}}, true, card, {{8, 200}, card}},
         PlacementCase{
             "RightClampedToRightMargin", {primary}, 0, {{1100, 100}, {300, 600}}, false, card, {{1172, 200}, card}},
-        // Bottom at screen 20, inside the Dock: raised to 8 above the visible area's bottom (70).
-        PlacementCase{"RaisedAboveTheDock", {primary}, 0, {{300, 200}, {400, 680}}, false, card, {{714, 78}, card}},
+        // Bottom at screen 20, behind the bottom panel: raised to 8 above the work area's bottom (70).
         PlacementCase{
-            "LoweredBelowTheMenuBar", {primary}, 0, {{300, 100}, {400, 100}}, false, card, {{714, 601}, card}},
-        // Taller than the visible area less the margins: the top ends 8 below the visible top (875).
+            "RaisedAboveTheBottomPanel", {primary}, 0, {{300, 200}, {400, 680}}, false, card, {{714, 78}, card}},
+        PlacementCase{
+            "LoweredBelowTheTopPanel", {primary}, 0, {{300, 100}, {400, 100}}, false, card, {{714, 601}, card}},
+        // Taller than the work area less the margins: the top ends 8 below the work area's top (875).
         PlacementCase{"TallPanelHangsFromTheTopMargin",
                       {primary},
                       0,
