@@ -122,7 +122,7 @@ TEST_F(MenuTest, SidePickerFollowsAndStoresDockLeft) {
 
 TEST_F(MenuTest, ButtonsDoWhatTheySay) {
     desk.setTrusted(false);
-    desk.install(std::string(Mirror::programId), "/Applications/iPhone Mirroring.app");
+    desk.install(std::string(Mirror::programId), "/usr/bin/scrcpy");
     auto menu = MenuContent::build();
 
     item(menu, "需要授权「辅助功能」…").action();

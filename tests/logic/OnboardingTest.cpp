@@ -23,7 +23,7 @@ protected:
         return static_cast<int>(std::count(desk.settingWrites().begin(), desk.settingWrites().end(),
                                            std::pair<std::string, bool>{"onboarded", true}));
     }
-    const std::string mirrorLocation = "/Applications/iPhone Mirroring.app";
+    const std::string mirrorLocation = "/usr/bin/scrcpy";
 };
 
 // The whole first run: each step's condition, its button, and the ticker that

@@ -21,7 +21,7 @@ TEST_F(PermissionsTest, OpenMirroringOpensNothingWhenTheAppIsNotInstalledAndSays
 }
 
 TEST_F(PermissionsTest, OpenMirroringLaunchesOrBringsForwardTheInstalledApp) {
-    const std::string location = "/Applications/iPhone Mirroring.app";
+    const std::string location = "/usr/bin/scrcpy";
     desk.install(std::string(Mirror::programId), location);
     MirrorState::shared().start();
 
