@@ -113,8 +113,9 @@ public:
     virtual ~EventServices() = default;
     /// Whether this program may post synthetic input (on X11: the XTest extension is present).
     virtual bool canPostInput() = 0;
-    /// Asks the desktop for that right where it has a prompt for it (X11 has none); whether the program has it.
-    virtual bool askForInputRight() = 0;
+    /// Asks the user for that right where the desktop has a prompt for it (X11 has none); canPostInput
+    /// tells the answer.
+    virtual void askForInputRight() = 0;
     /// The desktop's page where the user grants that right, if it has one (X11 has none).
     virtual std::optional<std::string> inputRightPage() = 0;
     /// Makes the tap that sees every key and button event before the window in front does, and may

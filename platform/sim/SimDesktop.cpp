@@ -249,9 +249,8 @@ std::optional<WindowPlace> SimDesktop::place(WindowId window) {
     return WindowPlace{*w->frame, w->shown};
 }
 
-bool SimDesktop::askForInputRight() {
+void SimDesktop::askForInputRight() {
     if (!trusted_) ++prompts_;
-    return trusted_;
 }
 
 // ------------------------------------------------------------------ input

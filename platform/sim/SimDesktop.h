@@ -231,7 +231,7 @@ public:
     bool postScroll(int32_t pixelDelta) override;
     void warpCursor(Point to) override;
     bool canPostInput() override { return trusted_; }
-    bool askForInputRight() override;
+    void askForInputRight() override;
     std::optional<std::string> inputRightPage() override { return inputRightPage_; }
 
     std::vector<platform::RunningProgram> runningCopies(std::string_view programId) override;

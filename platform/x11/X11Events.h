@@ -65,7 +65,7 @@ public:
     bool postScroll(int32_t pixelDelta) override;
     void warpCursor(platform::Point to) override;
     bool canPostInput() override { return connection_.hasXTest(); }
-    bool askForInputRight() override { return connection_.hasXTest(); }  // X11 has no prompt for it
+    void askForInputRight() override {}  // X11 has no prompt for it
     std::optional<std::string> inputRightPage() override { return std::nullopt; }
 
 private:
