@@ -51,17 +51,14 @@ void ConsoleController::reposition() {
 
     const platform::Size size = panel->contentSize();
     const double w = size.width, h = size.height;
-    auto displays = os().displays.all();
-    // Screen y runs up from the primary display's bottom; the mirror frame's runs down from its top.
-    const double primaryHeight = displays.empty() ? 0 : displays.front().frame.height();
 
     double x = Settings::shared().dockLeft ? mirror->minX() - sideGap - w : mirror->maxX() + sideGap;
-    double y = primaryHeight - mirror->maxY();  // bottoms level
+    double y = mirror->maxY() - h;  // bottoms level
 
     // The display that shows the window's centre, else the one with keyboard focus.
-    const platform::Point centre{mirror->midX(), primaryHeight - mirror->midY()};
+    const platform::Point centre{mirror->midX(), mirror->midY()};
     std::optional<Rect> workArea;
-    for (const auto& display : displays) {
+    for (const auto& display : os().displays.all()) {
         if (display.frame.contains(centre)) {
             workArea = display.workArea;
             break;
@@ -71,9 +68,9 @@ void ConsoleController::reposition() {
         if (auto main = os().displays.mainDisplay()) workArea = main->workArea;
 
     if (workArea) {
-        // Upper bound last: a panel that does not fit ends at the right or top margin.
+        // The right and top margins last: a panel that does not fit ends at them.
         x = std::min(workArea->maxX() - w - screenMargin, std::max(x, workArea->minX() + screenMargin));
-        y = std::min(workArea->maxY() - h - screenMargin, std::max(y, workArea->minY() + screenMargin));
+        y = std::max(workArea->minY() + screenMargin, std::min(y, workArea->maxY() - h - screenMargin));
     }
 
     const Rect target{{std::round(x), std::round(y)}, size};  // std::round: halves away from zero

@@ -121,10 +121,7 @@ void TouchPoints::reposition() {
     const platform::Rect local{{phone.minX() - left, phone.minY() - top}, phone.size};
     if (picture.get() != local) picture = local;
 
-    // Windows are placed in screen coordinates: y up from the primary display's bottom.
-    auto displays = os().displays.all();
-    const double primaryHeight = displays.empty() ? 0 : displays.front().frame.height();
-    const platform::Rect target{{left, primaryHeight - (top + size.height)}, size};
+    const platform::Rect target{{left, top}, size};
     if (!overlay) overlay = os().windowing.createTouchOverlay(target);
     if (overlay->frame() != target) overlay->setFrame(target);
     if (!overlay->isVisible()) overlay->showPanel();

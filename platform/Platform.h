@@ -7,11 +7,11 @@
 // copy has the focus, which windows it has, front to back, and where each lies
 // and whether it is shown. Nothing here includes a toolkit or OS header.
 //
-// Coordinates: "global" points have their origin at the top-left of the primary
-// display, y down (event positions, the mirror frame). "Screen" rectangles have
-// their origin at the bottom-left of the primary display, y up (window and
-// display frames). The logic calls these from its one thread only, and every
-// callback comes back on that thread (see ui/GuiThread.h for the other one).
+// Coordinates: every point and rectangle is global, in points: origin at the
+// top-left of the primary display, x right, y down, as X11 and Qt count them
+// (event positions, the mirror frame, window and display frames alike). The
+// logic calls these from its one thread only, and every callback comes back on
+// that thread (see ui/GuiThread.h for the other one).
 #pragma once
 
 #include <cstdint>
@@ -230,7 +230,7 @@ public:
 // ------------------------------------------------------------------ displays
 
 struct Display {
-    Rect frame;     // screen coordinates
+    Rect frame;
     Rect workArea;  // the frame less the desktop's panels and docks (its work area)
     friend bool operator==(const Display&, const Display&) = default;
 };
@@ -290,7 +290,7 @@ public:
 // ---------------------------------------------------------------- windowing
 
 /// The floating console panel: frameless, never taking the keyboard focus, on every
-/// workspace. It hosts the console view; frames are in screen coordinates.
+/// workspace. It hosts the console view.
 class PanelWindow {
 public:
     virtual ~PanelWindow() = default;

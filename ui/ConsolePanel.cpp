@@ -46,23 +46,19 @@ ConsolePanel::ConsolePanel(platform::Rect contentRect, ConsoleView* content)
 }
 
 QRect ConsolePanel::toQt(platform::Rect frame) {
-    QRect primary;
-    if (auto* screen = QGuiApplication::primaryScreen()) primary = screen->geometry();
-    double H = primary.height();
     // The global origin is the primary display's top-left; Qt's may be elsewhere.
-    double x = primary.left() + frame.minX();
-    double y = primary.top() + (H - frame.maxY());
-    return QRect(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
+    QPoint primary;
+    if (auto* screen = QGuiApplication::primaryScreen()) primary = screen->geometry().topLeft();
+    return QRect(primary.x() + static_cast<int>(std::lround(frame.minX())),
+                 primary.y() + static_cast<int>(std::lround(frame.minY())),
                  static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height())));
 }
 
 platform::Rect ConsolePanel::fromQt(const QRect& rect) {
-    QRect primary;
-    if (auto* screen = QGuiApplication::primaryScreen()) primary = screen->geometry();
-    double H = primary.height();
-    double x = rect.left() - primary.left();
-    double yTop = rect.top() - primary.top();
-    return {{x, H - (yTop + rect.height())}, {static_cast<double>(rect.width()), static_cast<double>(rect.height())}};
+    QPoint primary;
+    if (auto* screen = QGuiApplication::primaryScreen()) primary = screen->geometry().topLeft();
+    return {{static_cast<double>(rect.left() - primary.x()), static_cast<double>(rect.top() - primary.y())},
+            {static_cast<double>(rect.width()), static_cast<double>(rect.height())}};
 }
 
 void ConsolePanel::setFrame(platform::Rect frame) {

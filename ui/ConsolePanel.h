@@ -1,8 +1,7 @@
 // The console's floating panel: frameless, above normal windows, on every
 // workspace, never taking the keyboard focus and never activating the program,
 // so the mirroring window stays frontmost when the panel shows or is clicked.
-// The user cannot move it; placement alone does. Frames cross this class's edge
-// in screen coordinates (origin bottom-left of the primary display, y up).
+// The user cannot move it; placement alone does.
 // Used on the GUI thread only; the logic reaches it through a GuiPanel.
 #pragma once
 
@@ -33,7 +32,7 @@ public:
 
     ConsoleView* content() const { return content_; }
 
-    /// Screen rectangle → Qt's global rectangle, against the primary screen's height.
+    /// A global rectangle (from the primary display's corner) → Qt's, from the root's corner.
     static QRect toQt(platform::Rect frame);
     static platform::Rect fromQt(const QRect& rect);
     /// Without a compositor: the window's shape, the card's rounded rectangle in whole pixels.

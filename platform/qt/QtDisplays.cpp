@@ -46,7 +46,7 @@ Screens current() {
 }
 
 platform::Display displayOf(const Screen& screen, const QRect& primary) {
-    return {Displays::toScreen(screen.geometry, primary), Displays::toScreen(screen.available, primary)};
+    return {Displays::toGlobal(screen.geometry, primary), Displays::toGlobal(screen.available, primary)};
 }
 
 /// A screen's area in root pixels: its corner where Qt says, its size times its scale.
@@ -56,10 +56,9 @@ QRectF pixelsOf(const Screen& screen) {
 
 }  // namespace
 
-platform::Rect Displays::toScreen(const QRect& rect, const QRect& primary) {
-    const double x = rect.x() - primary.x();
-    const double top = rect.y() - primary.y();
-    return {{x, primary.height() - top - rect.height()}, {double(rect.width()), double(rect.height())}};
+platform::Rect Displays::toGlobal(const QRect& rect, const QRect& primary) {
+    return {{double(rect.x() - primary.x()), double(rect.y() - primary.y())},
+            {double(rect.width()), double(rect.height())}};
 }
 
 Displays::Displays(std::function<std::optional<platform::Rect>()> focusedWindow)

@@ -1,5 +1,5 @@
-// Displays from QScreen, in screen coordinates: origin at the bottom-left of
-// the primary display, y up. Qt's own geometry is top-left and y down.
+// Displays from QScreen, in global points: origin at the primary display's
+// top-left, y down. Qt's own geometry counts from the root's corner instead.
 //
 // Points are Qt's device-independent pixels, which follow the desktop's scale
 // (Xft.dpi, QT_SCALE_FACTOR). Qt keeps each screen's top-left corner at its
@@ -40,8 +40,8 @@ public:
     static platform::Point toPixels(platform::Point global);
     /// Pixels per point on the primary display.
     static double pixelsPerPoint();
-    /// A rectangle in Qt's coordinates, in screen coordinates relative to a primary display.
-    static platform::Rect toScreen(const QRect& rect, const QRect& primary);
+    /// A rectangle in Qt's coordinates, in global points counted from a primary display's corner.
+    static platform::Rect toGlobal(const QRect& rect, const QRect& primary);
 
 private:
     void watch(QScreen* screen);

@@ -20,7 +20,7 @@ public:
 
 SimDesktop::SimDesktop() : platform_{*this, *this, *this, *this, *this, *this, *this, nullptr, this} {
     // One 1440 × 900 display with a 25-point top panel, as a plain laptop desktop has.
-    displays_ = {{{{0, 0}, {1440, 900}}, {{0, 0}, {1440, 875}}}};
+    displays_ = {{{{0, 0}, {1440, 900}}, {{0, 25}, {1440, 875}}}};
     mainDisplay_ = 0;
 }
 

@@ -55,7 +55,7 @@ struct SimWindow {
 
 /// What happened to the console panel.
 struct PanelRecord {
-    Rect frame;  // screen coordinates
+    Rect frame;
     bool visible = false;
     platform::Size contentSize{260, 266};  // the content's preferred size; a test may change it
     int setFrameCalls = 0;

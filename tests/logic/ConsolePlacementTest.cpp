@@ -21,9 +21,9 @@ using platform::Rect;
 using platform::Size;
 
 // A 1440 × 900 primary display with a 25-point top panel and a 70-point bottom panel,
-// and a 1920 × 1080 display to its right with a 40-point bottom panel.
-const Display primary{{{0, 0}, {1440, 900}}, {{0, 70}, {1440, 805}}};
-const Display secondary{{{1440, 0}, {1920, 1080}}, {{1440, 40}, {1920, 1040}}};
+// and a 1920 × 1080 display to its right, bottoms level, with a 40-point bottom panel.
+const Display primary{{{0, 0}, {1440, 900}}, {{0, 25}, {1440, 805}}};
+const Display secondary{{{1440, -180}, {1920, 1080}}, {{1440, -180}, {1920, 1040}}};
 
 class ConsoleTest : public ZembrinTest {
 protected:
@@ -42,10 +42,10 @@ struct PlacementCase {
     const char* name;
     std::vector<Display> displays;
     std::optional<std::size_t> mainDisplay;
-    Rect mirror;  // global: y down from the primary display's top
+    Rect mirror;
     bool dockLeft;
     Size contentSize;
-    Rect expected;  // screen: y up from the primary display's bottom
+    Rect expected;
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
@@ -66,7 +66,7 @@ TEST_P(PlacementTest, PlacesThePanelBesideTheMirroringWindow) {
 }
 
 const Size card{260, 266};
-// The mirror at (300, 100, 400 × 600) has its bottom at global 700, screen 200.
+// The mirror at (300, 100, 400 × 600) has its bottom at 700: the card's top is at 700 − 266 = 434.
 INSTANTIATE_TEST_SUITE_P(
     Placement, PlacementTest,
     ::testing::Values(
@@ -76,34 +76,34 @@ INSTANTIATE_TEST_SUITE_P(
                       {{300, 100}, {400, 600}},
                       false,
                       card,
-                      {{714, 200}, card}},
+                      {{714, 434}, card}},
         PlacementCase{
-            "LeftWith14PointGapAndBottomsLevel", {primary}, 0, {{300, 100}, {400, 600}}, true, card, {{26, 200}, card}},
+            "LeftWith14PointGapAndBottomsLevel", {primary}, 0, {{300, 100}, {400, 600}}, true, card, {{26, 434}, card}},
         // No room on the chosen side: pushed over the mirroring window, never to the other side.
-        PlacementCase{"LeftClampedToLeftMargin", {primary}, 0, {{100, 100}, {400, 600}}, true, card, {{8, 200}, card}},
+        PlacementCase{"LeftClampedToLeftMargin", {primary}, 0, {{100, 100}, {400, 600}}, true, card, {{8, 434}, card}},
         PlacementCase{
-            "RightClampedToRightMargin", {primary}, 0, {{1100, 100}, {300, 600}}, false, card, {{1172, 200}, card}},
-        // Bottom at screen 20, behind the bottom panel: raised to 8 above the work area's bottom (70).
+            "RightClampedToRightMargin", {primary}, 0, {{1100, 100}, {300, 600}}, false, card, {{1172, 434}, card}},
+        // Bottom at 880, behind the bottom panel: raised to 8 above the work area's bottom (830).
         PlacementCase{
-            "RaisedAboveTheBottomPanel", {primary}, 0, {{300, 200}, {400, 680}}, false, card, {{714, 78}, card}},
+            "RaisedAboveTheBottomPanel", {primary}, 0, {{300, 200}, {400, 680}}, false, card, {{714, 556}, card}},
         PlacementCase{
-            "LoweredBelowTheTopPanel", {primary}, 0, {{300, 100}, {400, 100}}, false, card, {{714, 601}, card}},
-        // Taller than the work area less the margins: the top ends 8 below the work area's top (875).
+            "LoweredBelowTheTopPanel", {primary}, 0, {{300, 100}, {400, 100}}, false, card, {{714, 33}, card}},
+        // Taller than the work area less the margins: the top ends 8 below the work area's top (25).
         PlacementCase{"TallPanelHangsFromTheTopMargin",
                       {primary},
                       0,
                       {{300, 100}, {400, 600}},
                       false,
                       {260, 900},
-                      {{714, -33}, {260, 900}}},
-        // Centre (3100, screen 500) is on the secondary display: clamped to its right margin, not the primary's.
+                      {{714, 33}, {260, 900}}},
+        // Centre (3100, 400) is on the secondary display: clamped to its right margin, not the primary's.
         PlacementCase{"SecondaryDisplayChosenByCentre",
                       {primary, secondary},
                       0,
                       {{2900, 100}, {400, 600}},
                       false,
                       card,
-                      {{3092, 200}, card}},
+                      {{3092, 434}, card}},
         // Centre on no display: the main display (here the secondary) bounds the panel.
         PlacementCase{"CentreOffEveryDisplayUsesTheMainOne",
                       {primary, secondary},
@@ -111,52 +111,53 @@ INSTANTIATE_TEST_SUITE_P(
                       {{100, -900}, {400, 600}},
                       false,
                       card,
-                      {{1448, 806}, card}},
+                      {{1448, -172}, card}},
         PlacementCase{"NoDisplayForTheCentreAndNoMainDisplayMeansNoClamp",
                       {primary},
                       std::nullopt,
                       {{-1000, 100}, {400, 600}},
                       false,
                       card,
-                      {{-586, 200}, card}},
-        // No displays at all: the primary height is 0, and nothing clamps.
-        PlacementCase{"NoDisplaysAtAll", {}, std::nullopt, {{300, 100}, {400, 600}}, false, card, {{714, -700}, card}},
-        // 514.5 → 515, −699.5 → −700, −173.5 → −174: halves away from zero (neither to even nor up); the size stays.
+                      {{-586, 434}, card}},
+        // No displays at all: nothing clamps.
+        PlacementCase{"NoDisplaysAtAll", {}, std::nullopt, {{300, 100}, {400, 600}}, false, card, {{714, 434}, card}},
+        // 514.5 → 515, −0.5 → −1, −173.5 → −174, 433.5 → 434: halves away from zero (neither to even nor
+        // up); the size stays.
         PlacementCase{"HalvesRoundAwayFromZero",
                       {},
                       std::nullopt,
-                      {{100.5, 99.5}, {400, 600}},
+                      {{100.5, -400.5}, {400, 600}},
                       false,
-                      {260.25, 266.5},
-                      {{515, -700}, {260.25, 266.5}}},
+                      {260.25, 200},
+                      {{515, -1}, {260.25, 200}}},
         PlacementCase{"HalvesRoundAwayFromZeroOnTheLeft",
                       {},
                       std::nullopt,
                       {{100, 99.5}, {400, 600}},
                       true,
                       {259.5, 266},
-                      {{-174, -700}, {259.5, 266}}}),
+                      {{-174, 434}, {259.5, 266}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, FollowsTheWindowAndTheSideWithinOneTick) {
     uint64_t window = launchMirror(true, {{300, 100}, {400, 600}});
     startFollowing();
-    ASSERT_EQ(panel().frame.origin, (platform::Point{714, 200}));
+    ASSERT_EQ(panel().frame.origin, (platform::Point{714, 434}));
 
     desk.setWindowFrame(window, {{350, 150}, {400, 600}});
     desk.advance(0.2);
-    EXPECT_EQ(panel().frame.origin, (platform::Point{714, 200}));
+    EXPECT_EQ(panel().frame.origin, (platform::Point{714, 434}));
     desk.advance(0.05);
-    EXPECT_EQ(panel().frame.origin, (platform::Point{764, 150}));
+    EXPECT_EQ(panel().frame.origin, (platform::Point{764, 484}));
 
     Settings::shared().dockLeft = true;
     desk.advance(0.25);
-    EXPECT_EQ(panel().frame.origin, (platform::Point{76, 150}));
+    EXPECT_EQ(panel().frame.origin, (platform::Point{76, 484}));
 
     // A taller content (the shortcut list unfolded) is picked up through the content size.
     panel().contentSize = {260, 400};
     desk.advance(0.25);
-    EXPECT_EQ(panel().frame, (Rect{{76, 150}, {260, 400}}));
+    EXPECT_EQ(panel().frame, (Rect{{76, 350}, {260, 400}}));
 }
 
 TEST_F(ConsoleTest, AnUnchangedTargetLeavesTheFrameAndVisibilityAlone) {
@@ -196,7 +197,7 @@ TEST_F(ConsoleTest, HidesForEachCauseAndComesBackWithinOneTick) {
         cause.clear();
         desk.advance(0.25);
         EXPECT_TRUE(panel().visible);
-        EXPECT_EQ(panel().frame, (Rect{{714, 200}, {260, 266}}));
+        EXPECT_EQ(panel().frame, (Rect{{714, 434}, {260, 266}}));
     }
 }
 

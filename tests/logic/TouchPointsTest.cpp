@@ -22,8 +22,6 @@ protected:
         console.frontChanged(MirrorState::shared().isFront);
     }
     TouchPoints& points() { return TouchPoints::shared(); }
-    /// The one display is 1440 × 900: screen y = 900 − global y.
-    static Rect onScreen(Rect global) { return {{global.minX(), 900 - global.maxY()}, global.size}; }
 };
 
 TEST_F(TouchPointsTest, CoversThePhonesPictureFollowsTheWindowAndHidesWithIt) {
@@ -34,13 +32,13 @@ TEST_F(TouchPointsTest, CoversThePhonesPictureFollowsTheWindowAndHidesWithIt) {
     points().show(true);  // at once, not at the next tick
     ASSERT_NE(desk.overlay(), nullptr);
     EXPECT_TRUE(desk.overlay()->visible);
-    EXPECT_EQ(desk.overlay()->frame, onScreen(mirrorFrame));
+    EXPECT_EQ(desk.overlay()->frame, mirrorFrame);
     EXPECT_EQ(points().picture.get(), (Rect{{0, 0}, {400, 800}}));
 
     const Rect moved{{300, 20}, {400, 800}};
     desk.setWindowFrame(window, moved);
     desk.advance(ConsoleController::followInterval);
-    EXPECT_EQ(desk.overlay()->frame, onScreen(moved));
+    EXPECT_EQ(desk.overlay()->frame, moved);
     const int moves = desk.overlay()->setFrameCalls;
     desk.advance(4 * ConsoleController::followInterval);
     EXPECT_EQ(desk.overlay()->setFrameCalls, moves) << "an unchanged place is not set again";
@@ -68,7 +66,7 @@ TEST_F(TouchPointsTest, LiesOnThePictureBetweenTheBlackBarsToWholePixels) {
     startFollowing();
     ASSERT_TRUE(desk.overlay() && desk.overlay()->visible);
     // The picture spans x 120.5 … 480.5: the window takes the whole pixels 120 … 481.
-    EXPECT_EQ(desk.overlay()->frame, onScreen({{120, 50}, {361, 800}}));
+    EXPECT_EQ(desk.overlay()->frame, (Rect{{120, 50}, {361, 800}}));
     EXPECT_EQ(points().picture.get(), (Rect{{0.5, 0}, {360, 800}}));
 }
 

@@ -49,14 +49,12 @@ TEST_F(PanelTest, neverTakesTheFocusNorAppearsAsAnOrdinaryWindow) {
     EXPECT_FALSE(panel.isVisible());
 }
 
-TEST_F(PanelTest, framesCrossInScreenCoordinates) {
+TEST_F(PanelTest, framesCrossInGlobalPointsFromThePrimaryDisplaysCorner) {
     QRect primary = QGuiApplication::primaryScreen()->geometry();
-    const double H = primary.height();
-    // Docked with its bottom edge 100 points above the display's bottom.
     platform::Rect frame{{514, 100}, {260, 262}};
     panel.setFrame(frame);
     EXPECT_EQ(panel.frame(), frame);
-    EXPECT_EQ(panel.geometry(), QRect(primary.left() + 514, primary.top() + static_cast<int>(H - 100 - 262), 260, 262));
+    EXPECT_EQ(panel.geometry(), QRect(primary.left() + 514, primary.top() + 100, 260, 262));
     EXPECT_EQ(ConsolePanel::fromQt(ConsolePanel::toQt(frame)), frame);
     // The content fills the panel.
     EXPECT_EQ(panel.content()->geometry(), QRect(0, 0, 260, 262));

@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(WiringTest, consolePanelDocksBesideTheMirrorAndClicksReachTheRemote) {
-    // One display the size of Qt's primary screen, so both agree on its height.
+    // One display the size of Qt's primary screen.
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     platform::Rect full{{0, 0}, {double(screen.width()), double(screen.height())}};
     desk.setDisplays({{full, full}});

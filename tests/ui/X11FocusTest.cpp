@@ -105,8 +105,7 @@ TEST_F(X11Focus, panelShowsAndTakesClicksWithoutTakingTheFocus) {
     std::vector<PadKey> performed;
     panel.content()->setPerform([&](PadKey key) { performed.push_back(key); });
     platform::Size size = panel.contentSize();
-    QRect screen = QGuiApplication::primaryScreen()->geometry();
-    panel.setFrame({{414, double(screen.height()) - 500}, size});
+    panel.setFrame({{414, 500 - size.height}, size});  // its bottom at 500
     panel.showPanel();
     ASSERT_TRUE(waitFor([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
 
@@ -158,8 +157,7 @@ TEST_F(X11Bare, panelStaysAboveAWindowRaisedOverIt) {
     auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
     std::vector<PadKey> performed;
     panel.content()->setPerform([&](PadKey key) { performed.push_back(key); });
-    QRect screen = QGuiApplication::primaryScreen()->geometry();
-    panel.setFrame({{414, double(screen.height()) - 500}, panel.contentSize()});
+    panel.setFrame({{414, 500 - panel.contentSize().height}, panel.contentSize()});  // its bottom at 500
     QWidget target;
     target.setGeometry(300, 60, 600, 700);
     target.show();
@@ -183,10 +181,9 @@ TEST_F(X11Bare, panelStaysAboveAWindowRaisedOverIt) {
 TEST_F(X11Bare, panelAndTouchPointsBothStayAboveAWindowRaisedOverThemAndThenKeepStill) {
     auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
     auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
-    QRect screen = QGuiApplication::primaryScreen()->geometry();
-    panel.setFrame({{414, double(screen.height()) - 500}, panel.contentSize()});
+    panel.setFrame({{414, 500 - panel.contentSize().height}, panel.contentSize()});  // its bottom at 500
     // The overlay over the same place as the panel, so each lies right above the other at times.
-    auto overlay = QtWindowing().createTouchOverlay({{300, double(screen.height()) - 760}, {600, 700}});
+    auto overlay = QtWindowing().createTouchOverlay({{300, 60}, {600, 700}});
     QWidget* overlayWidget = dynamic_cast<GuiPanel<TouchOverlay>&>(*overlay).widget();
     ASSERT_TRUE(overlayWidget);
     QWidget target;
@@ -242,8 +239,7 @@ TEST_F(X11Focus, tooltipsShowOnHoverThoughThePanelIsNeverActive) {
 
     auto made = QtWindowing().createConsolePanel({{0, 0}, {260, 300}});
     auto& panel = *dynamic_cast<GuiPanel<ConsolePanel>&>(*made).widget();
-    QRect screen = QGuiApplication::primaryScreen()->geometry();
-    panel.setFrame({{500, double(screen.height()) - 500}, panel.contentSize()});
+    panel.setFrame({{500, 500 - panel.contentSize().height}, panel.contentSize()});  // its bottom at 500
     panel.showPanel();
     ASSERT_TRUE(waitFor([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
 

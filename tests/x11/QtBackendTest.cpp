@@ -348,22 +348,20 @@ TEST(QtProfileFolder, ListsStampsAndReadsFilesAndSaysWhyOneCannotBeRead) {
     EXPECT_FALSE(folderRead.reason.empty());
 }
 
-TEST(QtDisplays, QtGeometryBecomesScreenCoordinatesOfThePrimaryDisplay) {
-    const QRect primary(0, 0, 1280, 800);
+TEST(QtDisplays, QtGeometryBecomesGlobalPointsFromThePrimaryDisplaysCorner) {
+    // A primary display that does not start at the root's corner: a smaller one lies to its left.
+    const QRect primary(1024, 0, 1280, 800);
     struct Case {
         QRect rect;
         platform::Rect expected;
     };
     const Case cases[] = {
         {primary, {{0, 0}, {1280, 800}}},
-        {QRect(0, 30, 1280, 770), {{0, 0}, {1280, 770}}},            // a top panel takes the top 30 rows
-        {QRect(1280, 0, 1920, 1080), {{1280, -280}, {1920, 1080}}},  // taller display to the right
-        {QRect(0, -600, 800, 600), {{0, 800}, {800, 600}}},          // above the primary one
+        {QRect(1024, 30, 1280, 770), {{0, 30}, {1280, 770}}},           // a top panel takes the top 30 rows
+        {QRect(0, 32, 1024, 768), {{-1024, 32}, {1024, 768}}},          // the display to the left
+        {QRect(2304, -280, 1920, 1080), {{1280, -280}, {1920, 1080}}},  // a taller one to the right
     };
-    for (const auto& c : cases) EXPECT_EQ(qtplatform::Displays::toScreen(c.rect, primary), c.expected);
-    // A primary display that does not start at the root's corner.
-    EXPECT_EQ(qtplatform::Displays::toScreen(QRect(100, 50, 400, 300), QRect(100, 50, 400, 300)),
-              (platform::Rect{{0, 0}, {400, 300}}));
+    for (const auto& c : cases) EXPECT_EQ(qtplatform::Displays::toGlobal(c.rect, primary), c.expected);
 }
 
 }  // namespace
