@@ -198,9 +198,9 @@ struct Cadence {
     // machine stalls at all.
     std::vector<double> quietSteps, quietMoves;
     int swipes = 0, quietSwipes = 0;
-    static Summary deviation(const std::vector<double>& of) {
+    static Summary deviation(const std::vector<double>& of, double from = stepInterval) {
         std::vector<double> d;
-        for (double s : of) d.push_back(std::fabs(s - stepInterval));
+        for (double s : of) d.push_back(std::fabs(s - from));
         return summarize(d);
     }
     Summary deviation() const { return deviation(steps); }
@@ -541,6 +541,11 @@ int main(int argc, char** argv) {
                 what, d.p99 * 1e3, peerD.p99 * 1e3, d.p99 / peerD.p99, d.max * 1e3, peerD.max * 1e3,
                 d.p99 < peerD.p99 ? "p99 better" : "p99 NOT better", "", summarize(ours).min * 1e3,
                 summarize(theirs).min * 1e3, mean(ours) * 1e3, mean(theirs) * 1e3);
+            // The rhythm alone: the peer's steps all run about 0.3 ms long, which the deviation
+            // from 15 ms counts against it at every step.
+            const Summary o = Cadence::deviation(ours, mean(ours)), peerO = Cadence::deviation(theirs, mean(theirs));
+            std::printf("  %-14s from each sender's own mean step: deviation p99 %.3f ms against %.3f  %s\n", "",
+                        o.p99 * 1e3, peerO.p99 * 1e3, o.p99 < peerO.p99 ? "p99 better" : "p99 NOT better");
             const Summary q = Cadence::deviation(zembrin.*quietOnes), peerQ = Cadence::deviation(peer.*quietOnes);
             if (q.count && peerQ.count)
                 std::printf(
