@@ -380,6 +380,7 @@ int main(int argc, char** argv) {
     input.call([&] {
         logic = std::make_unique<Logic>(*connection, geometry, options);
         logic->loop.setAfterTimedAction([&frames] { frames.stepPosted(); });
+        logic->events.setPostedHook([] { ui::holdGuiWork(); });
     });
     // QScreen belongs to the GUI thread: the displays are read here and kept for the input thread.
     qtplatform::Displays displays([&logic] { return logic->windows.focusedWindowFrame(); });
@@ -414,6 +415,7 @@ int main(int argc, char** argv) {
         logic->loop.stop();
         logic->letGo();
         logic.reset();
+        ui::releaseGuiWork();  // the windows it let go of, held after its last post
     });
     QCoreApplication::sendPostedEvents();  // the windows the logic let go of are deleted on this thread
     input.quit();

@@ -1,6 +1,8 @@
 #include "FrameClock.h"
 
-#include <QMetaObject>
+#include <QPointer>
+
+#include "GuiThread.h"
 
 namespace zembrin::ui {
 
@@ -22,7 +24,13 @@ FrameClock::~FrameClock() { uninstall(); }
 void FrameClock::stepPosted() {
     // Only while something animates: a gesture with the console at rest wakes nothing here.
     if (!running_.load(std::memory_order_relaxed)) return;
-    QMetaObject::invokeMethod(this, &FrameClock::onStep, Qt::QueuedConnection);
+    if (stepQueued_.exchange(true)) return;
+    // Through onGui, so that after a post it comes with the rest of the step's held work.
+    onGui([clock = QPointer<FrameClock>(this)] {
+        if (!clock) return;
+        clock->stepQueued_ = false;
+        clock->onStep();
+    });
 }
 
 void FrameClock::onStep() {

@@ -1,12 +1,12 @@
 // The GUI thread's animation clock. Qt advances animations on its own 16 ms
-// timer. While a gesture plays, this clock advances them a few milliseconds
-// after each of the gesture's steps is posted instead, so that a frame of the
-// console (and the X server's drawing of it) falls in the quiet 15 ms gap
-// between two steps rather than across one. On two processors a frame drawn
-// across a step holds up that step on its way to the window; one drawn at the
-// very moment of the step competes with the mirroring program for the
-// processor while it takes the step. Between gestures the timer runs as Qt's
-// own does.
+// timer. While a gesture plays, this clock advances them when it hears of each
+// of the gesture's steps instead, which after a post is holdAfterPostMs later
+// (ui/GuiThread.h), so that a frame of the console (and the X server's drawing
+// of it) falls in the quiet 15 ms gap between two steps rather than across
+// one. On two processors a frame drawn across a step holds up that step on its
+// way to the window; one drawn at the very moment of the step competes with
+// the mirroring program for the processor while it takes the step. Between
+// gestures the timer runs as Qt's own does.
 #pragma once
 
 #include <QAnimationDriver>
@@ -22,7 +22,7 @@ public:
     /// Milliseconds of a steady clock; the default is the process's own.
     using Now = std::function<qint64()>;
     /// On the GUI thread; installs itself as that thread's animation driver. afterStepMs: how long
-    /// after a step its frame is drawn.
+    /// after hearing of a step its frame is drawn.
     explicit FrameClock(Now now = {}, int afterStepMs = defaultAfterStepMs);
     ~FrameClock() override;
 
@@ -36,8 +36,8 @@ public:
     /// How long after a step the timer leaves the frames to the steps.
     static constexpr qint64 stepsKeepFramesMs = 40;
     static constexpr int frameMs = 16;
-    /// Long enough for the step to have reached the mirroring window, well short of the next step.
-    static constexpr int defaultAfterStepMs = 3;
+    /// The step's notice is already held until the step has reached the mirroring window.
+    static constexpr int defaultAfterStepMs = 0;
 
 protected:
     void start() override;
@@ -54,6 +54,7 @@ private:
     QTimer timer_;
     QTimer afterStep_;  // a step's frame, a moment after it
     std::atomic<bool> running_{false};
+    std::atomic<bool> stepQueued_{false};  // a step's notice is on its way to the GUI thread
 };
 
 }  // namespace zembrin::ui

@@ -4,20 +4,16 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace zembrin::ui {
 
 bool onGuiThread() {
     const auto* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
-}
-
-void onGui(std::function<void()> action) {
-    if (onGuiThread()) return action();
-    auto* app = QCoreApplication::instance();
-    if (!app) return;  // no application, no windows
-    QMetaObject::invokeMethod(app, std::move(action), Qt::QueuedConnection);
 }
 
 namespace {
@@ -27,7 +23,43 @@ QObject* logicObject() {
     QObject* anchor = logicAnchor.load();
     return anchor ? anchor : QCoreApplication::instance();
 }
+
+/// Work for the GUI thread held back after a post; the logic's thread only.
+struct Held {
+    bool holding = false;
+    std::vector<std::function<void()>> work;
+};
+Held& held() {
+    static Held kept;
+    return kept;
+}
 }  // namespace
+
+void onGui(std::function<void()> action) {
+    if (onGuiThread()) return action();
+    auto* app = QCoreApplication::instance();
+    if (!app) return;  // no application, no windows
+    if (onLogicThread() && held().holding) return held().work.push_back(std::move(action));
+    QMetaObject::invokeMethod(app, std::move(action), Qt::QueuedConnection);
+}
+
+void holdGuiWork(int ms) {
+    if (std::exchange(held().holding, true)) return;
+    QTimer::singleShot(ms, Qt::PreciseTimer, logicObject(), &releaseGuiWork);
+}
+
+void releaseGuiWork() {
+    held().holding = false;
+    auto work = std::exchange(held().work, {});
+    auto* app = QCoreApplication::instance();
+    if (work.empty() || !app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [work = std::move(work)] {
+            for (const auto& action : work) action();
+        },
+        Qt::QueuedConnection);
+}
 
 void setLogicThread(QObject* anchor) { logicAnchor = anchor; }
 

@@ -29,6 +29,19 @@ bool onGuiThread();
 /// Runs action on the GUI thread: at once when already there, else queued there after what was queued before.
 void onGui(std::function<void()> action);
 
+/// How long after a gesture's step the GUI thread hears of anything: by then the step has reached the
+/// mirroring window (post → window p99 0.5–1 ms here), and a frame still ends long before the next step.
+constexpr int holdAfterPostMs = 3;
+/// On the logic's thread, as a gesture's event is posted: what the logic hands the GUI thread (a
+/// snapshot, a window's change, the step's frame) waits for holdAfterPostMs, in order. Woken with the
+/// step, the GUI thread and the X server's drawing of its frame would take the processors the X server
+/// and the mirroring program need to take the step: on two processors, steps whose moment a snapshot
+/// fell on reached the window late two to three times as often. A hold already running is not made
+/// longer, so nothing waits more than holdAfterPostMs.
+void holdGuiWork(int ms = holdAfterPostMs);
+/// On the logic's thread: hands over what is held now (the hold's end, or the logic's).
+void releaseGuiWork();
+
 /// Makes anchor's thread the logic's: set once by the program before anything is queued. Nothing: the GUI thread.
 void setLogicThread(QObject* anchor);
 /// Whether the caller runs on the logic's thread.

@@ -662,9 +662,8 @@ bool Events::postFinger(platform::FingerEvent type, platform::Point at) {
             break;
         case platform::FingerEvent::move: break;  // the move with the button down is the drag
     }
-    XFlush(display_);
     // The trace's codes for a press, a release and a drag move (tools/trace-report.py reads them).
-    trace::mark("post", type == platform::FingerEvent::down ? 1 : type == platform::FingerEvent::up ? 2 : 6);
+    flushPosted(type == platform::FingerEvent::down ? 1 : type == platform::FingerEvent::up ? 2 : 6);
     return true;
 }
 
@@ -678,8 +677,7 @@ bool Events::postScroll(int32_t pixelDelta) {
     if (button) {
         XTestFakeButtonEvent(display_, button, True, CurrentTime);
         XTestFakeButtonEvent(display_, button, False, CurrentTime);
-        XFlush(display_);
-        trace::mark("post", 100 + button);
+        flushPosted(100 + static_cast<int>(button));
     }
     return true;
 }
@@ -688,8 +686,13 @@ void Events::warpCursor(platform::Point to) {
     moveTo(to);
     const platform::Point pixel = geometry_.toPixels(to);
     warpedTo_ = std::pair{static_cast<int>(std::lround(pixel.x)), static_cast<int>(std::lround(pixel.y))};
+    flushPosted(200);
+}
+
+void Events::flushPosted(int code) {
     XFlush(display_);
-    trace::mark("post", 200);
+    trace::mark("post", code);
+    if (postedHook_) postedHook_();
 }
 
 }  // namespace x11

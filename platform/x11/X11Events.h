@@ -55,6 +55,8 @@ public:
     bool leftButtonHeld() const { return leftHeld_; }
     /// Removes every grab and claims nothing more, for good (the program is ending).
     void releaseGrabs();
+    /// Runs after each flush of synthetic input (a finger, a wheel click, a warp), on the logic's thread.
+    void setPostedHook(std::function<void()> hook) { postedHook_ = std::move(hook); }
 
     std::optional<platform::TapHandle> createTap(platform::TapCallback callback, void* owner) override;
     void enableTap(platform::TapHandle tap, bool enable) override;
@@ -112,6 +114,8 @@ private:
     /// The keysyms the pad grabs are made of now.
     std::vector<unsigned long> padKeysyms() const;
     void moveTo(platform::Point global);
+    /// Flushes what was just posted, marks it in the trace with code, and runs the posted hook.
+    void flushPosted(int code);
 
     Connection& connection_;
     Display* display_;
@@ -131,6 +135,7 @@ private:
     bool ended_ = false;  // releaseGrabs was called
     bool hotkeyGrabbed_ = false;
     std::function<bool()> calibrationPolicy_;
+    std::function<void()> postedHook_;
     bool calibrationGrabbed_ = false;  // the pad grabs include Enter and Escape
     bool padGrabbed_ = false;
     Window padWindow_ = None;   // the window whose keys are claimed

@@ -129,6 +129,34 @@ TEST_F(ThreadsTest, aViewGoneBeforeItsSnapshotArrivesIsLeftAlone) {
     EXPECT_EQ(feed.latest(), 7);
 }
 
+// After a post the GUI thread hears of nothing for a moment: what the logic hands it
+// waits, in order, and goes over at the hold's end.
+TEST_F(ThreadsTest, workForTheGuiThreadHeldAfterAPostGoesOverInOrderWhenTheHoldEnds) {
+    std::vector<int> ran;
+    logic.call([&] {
+        holdGuiWork(60'000);  // ended by hand below, not by its timer
+        holdGuiWork(60'000);  // a second post during the hold changes nothing
+        onGui([&] { ran.push_back(1); });
+        onGui([&] { ran.push_back(2); });
+    });
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.empty()) << "held while the step makes its way";
+
+    logic.call([&] {
+        releaseGuiWork();
+        onGui([&] { ran.push_back(3); });  // after the hold: straight over, behind the held work
+    });
+    ASSERT_TRUE(guiUntil([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+
+    // Held on the logic's thread only: the GUI thread's own work runs at once.
+    logic.call([] { holdGuiWork(60'000); });
+    bool atOnce = false;
+    onGui([&] { atOnce = true; });
+    EXPECT_TRUE(atOnce);
+    logic.call([] { releaseGuiWork(); });
+}
+
 TEST_F(ThreadsTest, commandsRunOnTheLogicsThreadInTheOrderSent) {
     std::vector<int> ran;
     std::vector<QThread*> ranOn;

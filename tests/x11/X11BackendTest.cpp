@@ -671,6 +671,8 @@ TEST_F(X11Backend, PostedClicksAndWheelClicksLandAtGlobalPointsOfThePrimaryDispl
     Window target = makeWindow("Zembrin-Target", 200, 100, 400, 400);
     origin = {100, 50};  // the primary display starts at (100, 50) of the root window
     startTap();
+    int posts = 0;  // what the program holds back from its views after a post
+    events->setPostedHook([&] { ++posts; });
 
     events->warpCursor({150, 80});
     EXPECT_EQ(events->cursorPosition(), (Point{150, 80}));
@@ -680,7 +682,9 @@ TEST_F(X11Backend, PostedClicksAndWheelClicksLandAtGlobalPointsOfThePrimaryDispl
     events->postFinger(platform::FingerEvent::up, {220, 150});
     EXPECT_FALSE(events->leftButtonHeld());
     events->postScroll(40);
+    events->postScroll(0);  // no wheel click, nothing posted
     settle();
+    EXPECT_EQ(posts, 5) << "the warp, the press, the move, the release and the wheel click";
 
     // Global (200.4, 150.6) is root (300, 201): window (100, 101).
     ASSERT_EQ(received.size(), 4u);
