@@ -2,7 +2,7 @@
 // thread (the input thread in the program), widgets on the GUI thread, and
 // neither touches the other's objects. What crosses is written here once:
 // - work for the logic is queued to its thread (toLogic), work for a widget to
-//   the GUI thread (onGui);
+//   the GUI thread (onGui), held for a moment after a gesture's post;
 // - every window the logic holds is a front: it keeps a record of what it was
 //   told, hands each change to its widget on the GUI thread in the order told,
 //   and answers the logic's questions from the record. The widget is made and
