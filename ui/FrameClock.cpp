@@ -6,16 +6,12 @@
 
 namespace zembrin::ui {
 
-FrameClock::FrameClock(Now now, int afterStepMs) : now_(std::move(now)) {
+FrameClock::FrameClock(Now now) : now_(std::move(now)) {
     clock_.start();
     if (!now_) now_ = [this] { return clock_.elapsed(); };
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(frameMs);
     connect(&timer_, &QTimer::timeout, this, &FrameClock::tick);
-    afterStep_.setTimerType(Qt::PreciseTimer);
-    afterStep_.setSingleShot(true);
-    afterStep_.setInterval(afterStepMs);
-    connect(&afterStep_, &QTimer::timeout, this, &FrameClock::stepFrame);
     install();
 }
 
@@ -35,10 +31,6 @@ void FrameClock::stepPosted() {
 
 void FrameClock::onStep() {
     lastStep_ = now_();
-    if (!afterStep_.isActive()) afterStep_.start();
-}
-
-void FrameClock::stepFrame() {
     if (running_.load(std::memory_order_relaxed)) advance();
 }
 
@@ -59,7 +51,6 @@ void FrameClock::start() {
 void FrameClock::stop() {
     running_ = false;
     timer_.stop();
-    afterStep_.stop();
     QAnimationDriver::stop();
 }
 

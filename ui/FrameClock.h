@@ -21,12 +21,12 @@ class FrameClock : public QAnimationDriver {
 public:
     /// Milliseconds of a steady clock; the default is the process's own.
     using Now = std::function<qint64()>;
-    /// On the GUI thread; installs itself as that thread's animation driver. afterStepMs: how long
-    /// after hearing of a step its frame is drawn.
-    explicit FrameClock(Now now = {}, int afterStepMs = defaultAfterStepMs);
+    /// On the GUI thread; installs itself as that thread's animation driver.
+    explicit FrameClock(Now now = {});
     ~FrameClock() override;
 
-    /// From any thread: a gesture's step has just been posted.
+    /// From any thread: a gesture's step has just been posted. Its frame is drawn when the GUI
+    /// thread hears of it, with the rest of the logic's work held after the post.
     void stepPosted();
     /// The timer's firing: a frame, unless a step came lately (the steps keep the frames then).
     void tick();
@@ -36,8 +36,6 @@ public:
     /// How long after a step the timer leaves the frames to the steps.
     static constexpr qint64 stepsKeepFramesMs = 40;
     static constexpr int frameMs = 16;
-    /// The step's notice is already held until the step has reached the mirroring window.
-    static constexpr int defaultAfterStepMs = 0;
 
 protected:
     void start() override;
@@ -45,14 +43,12 @@ protected:
 
 private:
     void onStep();
-    void stepFrame();
 
     Now now_;
     QElapsedTimer clock_;
     qint64 startedAt_ = 0;
     qint64 lastStep_ = -1;
     QTimer timer_;
-    QTimer afterStep_;  // a step's frame, a moment after it
     std::atomic<bool> running_{false};
     std::atomic<bool> stepQueued_{false};  // a step's notice is on its way to the GUI thread
 };

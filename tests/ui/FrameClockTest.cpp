@@ -5,11 +5,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QVariantAnimation>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "FrameClock.h"
+#include "GuiThread.h"
 
 namespace zembrin::ui::testing {
 namespace {
@@ -17,8 +20,8 @@ namespace {
 /// An animation running under a frame clock on a fake clock; steps are posted from another thread.
 class Frames : public ::testing::Test {
 protected:
-    void start(int afterStepMs) {
-        clock = std::make_unique<FrameClock>([this] { return now; }, afterStepMs);
+    void start() {
+        clock = std::make_unique<FrameClock>([this] { return now; });
         animation.setStartValue(0.0);
         animation.setEndValue(1000.0);
         animation.setDuration(1000);
@@ -41,7 +44,7 @@ protected:
 };
 
 TEST_F(Frames, AStepDrawsAFrameAMomentAfterAndTheTimerLeavesTheFramesToTheStepsForAWhile) {
-    start(0);  // the step's frame at the loop's next turn
+    start();
     now += 30;
     postStep();
     now += 2;
@@ -60,12 +63,34 @@ TEST_F(Frames, AStepDrawsAFrameAMomentAfterAndTheTimerLeavesTheFramesToTheStepsF
     EXPECT_NEAR(value() - afterStep, FrameClock::stepsKeepFramesMs + 3, 1);
 }
 
-TEST_F(Frames, AStepsFrameWaitsItsMomentRatherThanFallingOnTheStep) {
-    start(60'000);
+// Posted from the logic's thread just after a gesture's event, the step's notice waits with the rest
+// of the logic's held work: no frame falls on the step itself.
+TEST_F(Frames, AStepsFrameWaitsWhileTheLogicsWorkIsHeldAfterAPost) {
+    start();
+    QThread logic;
+    QObject anchor;
+    anchor.moveToThread(&logic);
+    logic.start();
+    setLogicThread(&anchor);
+    auto onLogic = [&](const std::function<void()>& action) {
+        QMetaObject::invokeMethod(&anchor, action, Qt::BlockingQueuedConnection);
+    };
     now += 30;
-    postStep();
+    onLogic([this] {
+        holdGuiWork(60'000);  // ended by hand below
+        clock->stepPosted();
+    });
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(value(), atStart);
+    EXPECT_EQ(value(), atStart) << "no frame with the step";
+
+    onLogic([] { releaseGuiWork(); });
+    QElapsedTimer waited;
+    waited.start();
+    while (value() == atStart && waited.elapsed() < 1000) QCoreApplication::processEvents();
+    EXPECT_NEAR(value() - atStart, 30, 1) << "the step's frame once the hold ends";
+    setLogicThread(nullptr);
+    logic.quit();
+    logic.wait();
 }
 
 }  // namespace
