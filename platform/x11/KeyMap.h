@@ -42,7 +42,8 @@ std::vector<unsigned> lockCombinations(const ModifierMasks& masks);
 platform::Button buttonOf(unsigned xButton);
 
 /// The X wheel button for one pixel-unit scroll event: 4 (up) for a positive delta, 5 (down) for a
-/// negative one, 0 for none. One event becomes one click, whatever its size (see docs/design.md).
+/// negative one, 0 for none. A core wheel click has no size, so one event becomes one click, whatever
+/// its size: a burst's length lies in its number of steps.
 unsigned wheelButtonFor(int32_t pixelDelta);
 
 /// The keysyms of the keys claimed while interception applies, and of the hotkey.
