@@ -26,7 +26,15 @@ constexpr int lowestRealtimePriority = 1;
 // The thread the watchdog guards (0: none). Read by the signal handler.
 std::atomic<pid_t> raisedThread{0};
 
-pid_t thisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+// Whether this thread was raised directly (and so may raise itself again), and
+// whether it hands off at ordinary priority right now.
+thread_local bool raisedDirectly = false;
+thread_local bool handingOff = false;
+
+pid_t thisThread() {
+    thread_local const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    return self;
+}
 
 void putBack(pid_t thread) {
     sched_param ordinary{};
@@ -121,7 +129,10 @@ Priority raiseThisThread(const RealtimeWays& ways) {
     rlimit before{};
     getrlimit(RLIMIT_RTTIME, &before);
     if (ways.direct && armWatchdog(ways.watchdog)) {
-        if (raiseDirectly()) return Priority::realtime;
+        if (raiseDirectly()) {
+            raisedDirectly = true;
+            return Priority::realtime;
+        }
         raisedThread = 0;
     }
     if (ways.rtkit && raiseThroughRtkit(ways)) return Priority::realtimeFromRtkit;
@@ -139,6 +150,18 @@ Priority raiseThisThread(const RealtimeWays& ways) {
 void demoteRaisedThread() {
     const pid_t thread = raisedThread.exchange(0);
     if (thread != 0) putBack(thread);
+}
+
+void ordinaryForHandOff() {
+    if (!raisedDirectly || handingOff || raisedThread.load() != thisThread()) return;
+    sched_param ordinary{};
+    handingOff = sched_setscheduler(0, SCHED_OTHER | SCHED_RESET_ON_FORK, &ordinary) == 0;
+}
+
+void endHandOff() {
+    if (!handingOff) return;
+    handingOff = false;
+    if (raisedThread.load() == thisThread()) raiseDirectly();
 }
 
 }  // namespace qtplatform

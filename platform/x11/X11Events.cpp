@@ -690,9 +690,10 @@ void Events::warpCursor(platform::Point to) {
 }
 
 void Events::flushPosted(int code) {
+    if (beforeFlush_) beforeFlush_();
     XFlush(display_);
     trace::mark("post", code);
-    if (postedHook_) postedHook_();
+    if (afterFlush_) afterFlush_();
 }
 
 }  // namespace x11

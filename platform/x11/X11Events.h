@@ -55,8 +55,12 @@ public:
     bool leftButtonHeld() const { return leftHeld_; }
     /// Removes every grab and claims nothing more, for good (the program is ending).
     void releaseGrabs();
-    /// Runs after each flush of synthetic input (a finger, a wheel click, a warp), on the logic's thread.
-    void setPostedHook(std::function<void()> hook) { postedHook_ = std::move(hook); }
+    /// Run right before and right after each flush of synthetic input (a finger, a wheel click, a
+    /// warp), on the logic's thread.
+    void setPostHooks(std::function<void()> beforeFlush, std::function<void()> afterFlush) {
+        beforeFlush_ = std::move(beforeFlush);
+        afterFlush_ = std::move(afterFlush);
+    }
 
     std::optional<platform::TapHandle> createTap(platform::TapCallback callback, void* owner) override;
     void enableTap(platform::TapHandle tap, bool enable) override;
@@ -135,7 +139,7 @@ private:
     bool ended_ = false;  // releaseGrabs was called
     bool hotkeyGrabbed_ = false;
     std::function<bool()> calibrationPolicy_;
-    std::function<void()> postedHook_;
+    std::function<void()> beforeFlush_, afterFlush_;
     bool calibrationGrabbed_ = false;  // the pad grabs include Enter and Escape
     bool padGrabbed_ = false;
     Window padWindow_ = None;   // the window whose keys are claimed

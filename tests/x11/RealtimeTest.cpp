@@ -110,6 +110,38 @@ TEST(Realtime, TheWatchdogPutsAThreadThatNeverWaitsBackToOrdinaryPriority) {
     EXPECT_EQ(after.priority, 0);
 }
 
+TEST(Realtime, AHandOffRunsADirectlyRaisedThreadAtOrdinaryPriorityUntilItEnds) {
+    if (!mayRaiseDirectly()) GTEST_SKIP() << "this process may not raise its threads";
+    Seen during{}, after{}, demoted{}, neverRaised{};
+    std::thread([&] {
+        qtplatform::RealtimeWays ways;
+        ways.rtkit = false;
+        ASSERT_EQ(qtplatform::raiseThisThread(ways), Priority::realtime);
+        qtplatform::ordinaryForHandOff();
+        qtplatform::ordinaryForHandOff();  // a second flush in the same step
+        during = seenFromHere();
+        qtplatform::endHandOff();
+        qtplatform::endHandOff();  // nothing left to end
+        after = seenFromHere();
+        // Put back while handing off (the program ending; the watchdog does the same): it stays put back.
+        qtplatform::ordinaryForHandOff();
+        qtplatform::demoteRaisedThread();
+        qtplatform::endHandOff();
+        demoted = seenFromHere();
+    }).join();
+    std::thread([&] {
+        qtplatform::ordinaryForHandOff();
+        qtplatform::endHandOff();
+        neverRaised = seenFromHere();
+    }).join();
+    EXPECT_EQ(during.policy & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
+    EXPECT_EQ(during.priority, 0);
+    EXPECT_EQ(after.policy, SCHED_RR | SCHED_RESET_ON_FORK);
+    EXPECT_EQ(after.priority, 1);
+    EXPECT_EQ(demoted.policy & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
+    EXPECT_EQ(neverRaised.policy, SCHED_OTHER);
+}
+
 // ------------------------------------------------------------ through rtkit
 
 /// rtkit's interface as a stand-in on a private bus: it grants as rtkit does
@@ -186,15 +218,18 @@ protected:
         connection_->unregisterObject("/org/freedesktop/RealtimeKit1");
     }
 
-    /// Raises a new thread by rtkit alone; what it got, its thread and how it then ran.
-    std::tuple<Priority, pid_t, Seen> raiseThroughRtkit() {
+    /// Raises a new thread by rtkit alone; what it got, its thread and how it then ran (handing off,
+    /// if asked).
+    std::tuple<Priority, pid_t, Seen> raiseThroughRtkit(bool handingOff = false) {
         std::promise<std::tuple<Priority, pid_t, Seen>> result;
         auto future = result.get_future();
         std::thread thread([&] {
             qtplatform::RealtimeWays ways;
             ways.direct = false;
             const Priority priority = qtplatform::raiseThisThread(ways);
+            if (handingOff) qtplatform::ordinaryForHandOff();
             result.set_value({priority, thisThread(), seenFromHere()});
+            qtplatform::endHandOff();
             qtplatform::demoteRaisedThread();
         });
         auto got = await(future);
@@ -218,6 +253,13 @@ TEST_F(Rtkit, GrantsTheLowestPriorityToTheThreadThatAsksOnceItsRealtimeLimitIsWi
     EXPECT_LE(rtkit_.hardLimitWhenAsked, 200'000u);  // rtkit refuses a process without such a limit
     EXPECT_EQ(seen.policy, SCHED_RR | SCHED_RESET_ON_FORK);
     EXPECT_EQ(rttime().rlim_cur, 100'000u);
+}
+
+TEST_F(Rtkit, AThreadItRaisedStaysRealtimeThroughAHandOffSinceItCouldNotRaiseItselfAgain) {
+    ASSERT_TRUE(connection_->registerService("org.freedesktop.RealtimeKit1"));
+    const auto [priority, thread, seen] = raiseThroughRtkit(true);
+    EXPECT_EQ(priority, Priority::realtimeFromRtkit);
+    EXPECT_EQ(seen.policy, SCHED_RR | SCHED_RESET_ON_FORK);
 }
 
 TEST_F(Rtkit, ARefusalOrNoRtkitLeavesTheThreadOrdinaryAndTheWatchdogUnarmed) {
