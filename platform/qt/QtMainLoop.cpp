@@ -95,14 +95,16 @@ int64_t MainLoop::nowNanos() {
 
 double MainLoop::uptime() { return static_cast<double>(nowNanos()) / 1e9; }
 
-MainLoop::Plan MainLoop::plan(int64_t now, int64_t runningOrigin, int64_t delay) {
-    const int64_t origin = runningOrigin >= 0 && now - runningOrigin < maxCatchUp ? runningOrigin : now;
-    // Late by more than the gain allowed: fire a little sooner than asked, not at once.
-    return {origin + delay, std::max(origin + delay, now + delay - maxGainPerStep)};
+MainLoop::Plan MainLoop::plan(int64_t began, int64_t runningOrigin, int64_t delay) {
+    const int64_t origin = runningOrigin >= 0 && began - runningOrigin < maxCatchUp ? runningOrigin : began;
+    // Began late by more than the gain allowed: fire a little sooner than asked, not at once.
+    return {origin + delay, std::max(origin + delay, began + delay - maxGainPerStep)};
 }
 
+int64_t MainLoop::began() const { return runningDue_ >= 0 ? runningBegan_ : nowNanos(); }
+
 void MainLoop::schedule(int64_t delay, std::function<void()> action) {
-    enqueue(plan(nowNanos(), runningDue_, delay), std::move(action), delay <= preciseUpTo);
+    enqueue(plan(began(), runningDue_, delay), std::move(action), delay <= preciseUpTo);
 }
 
 void MainLoop::defer(std::function<void()> action) {
@@ -117,7 +119,7 @@ void MainLoop::after(double seconds, std::shared_ptr<platform::CancellableWork> 
 
 std::shared_ptr<platform::RepeatingTimer> MainLoop::repeatEvery(double interval, std::function<void()> action) {
     auto timer = std::make_shared<Timer>(*this, toNanos(interval), std::move(action));
-    Timer::schedule(timer, plan(nowNanos(), runningDue_, timer->interval()).origin);
+    Timer::schedule(timer, plan(began(), runningDue_, timer->interval()).origin);
     return timer;
 }
 
@@ -164,7 +166,8 @@ void MainLoop::fire() {
     while (!queue_.empty() && queue_.begin()->first.first <= now) {
         auto node = queue_.extract(queue_.begin());
         runningDue_ = node.mapped().origin;
-        trace::mark("run", node.key().first, runningDue_);
+        runningBegan_ = nowNanos();
+        trace::markAt(runningBegan_, "run", node.key().first, runningDue_);
         node.mapped().action();
         trace::mark("done", node.key().first);
         if (node.mapped().precise && afterTimed_) afterTimed_();

@@ -4,8 +4,10 @@
 // the main thread would hold up keys and painting meanwhile. A step scheduled
 // from inside a due action counts from that action's due time, so a chain of
 // 15 ms steps keeps its cadence instead of adding each wake-up's lateness;
-// after a late step the chain catches up at most 0.25 ms per step, so no step
-// comes more than 0.25 ms sooner than asked (a fling's speed is read from them).
+// after a step that began late the chain catches up at most 0.25 ms per step,
+// so no step comes more than 0.25 ms sooner than asked (a fling's speed is
+// read from them). The time an action takes once begun (a post during which
+// the X server takes the processor) does not count as lateness.
 // Short delays wake a little early and spin to their due time, except for a
 // while after a spin lost the processor (a busy machine).
 // Actions run on the thread that made the loop, and are queued from it.
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/Platform.h"
@@ -43,14 +46,19 @@ public:
 
     /// Delayed actions and timer firings still queued (cancelled and stopped ones included).
     std::size_t queued() const { return queue_.size(); }
+    /// The earliest due time queued, in nanoseconds of the monotonic clock.
+    std::optional<int64_t> nextDue() const {
+        return queue_.empty() ? std::nullopt : std::optional(queue_.begin()->first.first);
+    }
 
     /// When a delayed action runs: the time its own delays count from (origin) and when it fires (due).
     struct Plan {
         int64_t origin, due;
         friend bool operator==(const Plan&, const Plan&) = default;
     };
-    /// The plan for `delay` asked at `now`, inside an action whose origin is runningOrigin (-1: outside one).
-    static Plan plan(int64_t now, int64_t runningOrigin, int64_t delay);
+    /// The plan for `delay` asked inside an action whose origin is runningOrigin and which began at
+    /// `began`; outside one, runningOrigin is -1 and `began` is now.
+    static Plan plan(int64_t began, int64_t runningOrigin, int64_t delay);
 
 private:
     class Timer;
@@ -62,6 +70,8 @@ private:
     };
 
     static int64_t nowNanos();
+    /// When the running action began, or now outside one.
+    int64_t began() const;
     void schedule(int64_t delay, std::function<void()> action);
     void enqueue(Plan plan, std::function<void()> action, bool precise);
     void arm();
@@ -71,8 +81,9 @@ private:
     uint64_t sequence_ = 0;
     int timerFd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
-    int64_t runningDue_ = -1;  // the running action's origin
-    int64_t spinResumes_ = 0;  // short delays wake early and spin again from this time
+    int64_t runningDue_ = -1;   // the running action's origin
+    int64_t runningBegan_ = 0;  // when it began
+    int64_t spinResumes_ = 0;   // short delays wake early and spin again from this time
     std::function<void()> afterTimed_;
 };
 

@@ -154,8 +154,9 @@ void demoteRaisedThread() {
 
 void ordinaryForHandOff() {
     if (!raisedDirectly || handingOff || raisedThread.load() != thisThread()) return;
-    sched_param ordinary{};
-    handingOff = sched_setscheduler(0, SCHED_OTHER | SCHED_RESET_ON_FORK, &ordinary) == 0;
+    // Short slices: switched from real time, the thread is run again at once, not after a busy
+    // program's slice. Without them (older kernels) it stays real-time.
+    handingOff = runOrdinaryWithShortSlices(true);
 }
 
 void endHandOff() {

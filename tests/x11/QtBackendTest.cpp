@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/qt/QtSettingsFile.h"
@@ -63,7 +64,7 @@ TEST(QtMainLoop, AChainCountsFromItsTimelineAndCatchesUpAtMostAQuarterMillisecon
     constexpr int64_t ms = 1'000'000, us = 1'000, step = 15 * ms, t = 1000 * ms;
     struct Case {
         const char* what;
-        int64_t now, runningOrigin;
+        int64_t began, runningOrigin;
         qtplatform::MainLoop::Plan expected;
     };
     const Case cases[] = {
@@ -76,7 +77,30 @@ TEST(QtMainLoop, AChainCountsFromItsTimelineAndCatchesUpAtMostAQuarterMillisecon
         {"5 ms late or more: the chain starts again from now", t + 5 * ms, t, {t + 5 * ms + step, t + 5 * ms + step}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(qtplatform::MainLoop::plan(c.now, c.runningOrigin, step), c.expected) << c.what;
+        EXPECT_EQ(qtplatform::MainLoop::plan(c.began, c.runningOrigin, step), c.expected) << c.what;
+}
+
+// A post during which the X server takes the processor makes a step long, not late: the next
+// step still counts from the step's own due time.
+TEST(QtMainLoop, AStepsOwnWorkOnceBegunDoesNotPushTheNextOneBack) {
+    constexpr int64_t ms = 1'000'000;
+    auto now = [] { return std::chrono::steady_clock::now().time_since_epoch().count(); };
+    qtplatform::MainLoop loop;
+    std::optional<int64_t> first, next;
+    bool beganLate = false, done = false;
+    loop.after(0.005, [&] {
+        const int64_t began = now();
+        beganLate = began - *first > ms / 5;
+        while (now() < began + ms) {  // four times the catch-up a late step is allowed
+        }
+        loop.after(0.015, [&] { done = true; });
+        next = loop.nextDue();
+    });
+    first = loop.nextDue();
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    if (beganLate) GTEST_SKIP() << "the first step itself began late: the host took the processor";
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next - *first, 15 * ms);
 }
 
 // Short steps wake early and spin to their due time; none may run before it,

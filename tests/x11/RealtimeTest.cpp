@@ -18,6 +18,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/qt/PromptWakeUps.h"
 #include "platform/qt/Realtime.h"
 
 namespace {
@@ -30,12 +31,28 @@ pid_t thisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 struct Seen {
     int policy;  // with SCHED_RESET_ON_FORK as the kernel reports it
     int priority;
+    uint64_t slice;  // ns, as the kernel reports an ordinary thread's
 };
 
 Seen seenFromHere() {
     sched_param parameter{};
     sched_getparam(0, &parameter);
-    return {sched_getscheduler(0), parameter.sched_priority};
+    struct {  // the kernel's sched_attr, first version
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    } attributes{};
+    syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0);
+    return {sched_getscheduler(0), parameter.sched_priority, attributes.runtime};
+}
+
+/// Whether the kernel gives an ordinary thread short slices (Linux 6.12 and later).
+bool shortSlicesTaken() {
+    bool taken = false;
+    std::thread([&] { taken = qtplatform::runOrdinaryWithShortSlices(); }).join();
+    return taken;
 }
 
 rlimit rttime() {
@@ -134,8 +151,13 @@ TEST(Realtime, AHandOffRunsADirectlyRaisedThreadAtOrdinaryPriorityUntilItEnds) {
         qtplatform::endHandOff();
         neverRaised = seenFromHere();
     }).join();
-    EXPECT_EQ(during.policy & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
-    EXPECT_EQ(during.priority, 0);
+    if (shortSlicesTaken()) {
+        EXPECT_EQ(during.policy, SCHED_OTHER | SCHED_RESET_ON_FORK);
+        EXPECT_EQ(during.priority, 0);
+        EXPECT_EQ(during.slice, 100'000u) << "short slices, or a busy program could hold the flush back";
+    } else {
+        EXPECT_EQ(during.policy, SCHED_RR | SCHED_RESET_ON_FORK) << "no hand-off without short slices";
+    }
     EXPECT_EQ(after.policy, SCHED_RR | SCHED_RESET_ON_FORK);
     EXPECT_EQ(after.priority, 1);
     EXPECT_EQ(demoted.policy & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
