@@ -47,8 +47,9 @@ void demoteRaisedThread();
 /// until endHandOff(). Woken by an ordinary thread about to wait, the server
 /// runs on this processor; woken by a real-time one, the kernel sends it to
 /// the other processor, which on a virtual machine may first have to be woken
-/// itself (twice the time from the flush to the window, measured). Only with
-/// short slices, so that a busy program cannot hold the flush back. A thread
+/// itself (twice the time from the flush to the window, measured). Only at
+/// nice -20 with short slices, so that a busy program cannot hold the flush
+/// back; the thread is put back at its own nice level when demoted. A thread
 /// raised through rtkit could not raise itself again, so it, like an ordinary
 /// thread, keeps its priority.
 void ordinaryForHandOff();

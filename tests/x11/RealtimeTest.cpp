@@ -32,6 +32,7 @@ struct Seen {
     int policy;  // with SCHED_RESET_ON_FORK as the kernel reports it
     int priority;
     uint64_t slice;  // ns, as the kernel reports an ordinary thread's
+    int nice;
 };
 
 Seen seenFromHere() {
@@ -45,13 +46,13 @@ Seen seenFromHere() {
         uint64_t runtime, deadline, period;
     } attributes{};
     syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0);
-    return {sched_getscheduler(0), parameter.sched_priority, attributes.runtime};
+    return {sched_getscheduler(0), parameter.sched_priority, attributes.runtime, attributes.nice};
 }
 
-/// Whether the kernel gives an ordinary thread short slices (Linux 6.12 and later).
-bool shortSlicesTaken() {
+/// Whether a thread here can hand off: short slices (Linux 6.12 and later) at nice -20.
+bool handOffPossible() {
     bool taken = false;
-    std::thread([&] { taken = qtplatform::runOrdinaryWithShortSlices(); }).join();
+    std::thread([&] { taken = qtplatform::runOrdinaryWithShortSlices(true, -20); }).join();
     return taken;
 }
 
@@ -129,8 +130,9 @@ TEST(Realtime, TheWatchdogPutsAThreadThatNeverWaitsBackToOrdinaryPriority) {
 
 TEST(Realtime, AHandOffRunsADirectlyRaisedThreadAtOrdinaryPriorityUntilItEnds) {
     if (!mayRaiseDirectly()) GTEST_SKIP() << "this process may not raise its threads";
-    Seen during{}, after{}, demoted{}, neverRaised{};
+    Seen before{}, during{}, after{}, demoted{}, neverRaised{};
     std::thread([&] {
+        before = seenFromHere();
         qtplatform::RealtimeWays ways;
         ways.rtkit = false;
         ASSERT_EQ(qtplatform::raiseThisThread(ways), Priority::realtime);
@@ -151,16 +153,18 @@ TEST(Realtime, AHandOffRunsADirectlyRaisedThreadAtOrdinaryPriorityUntilItEnds) {
         qtplatform::endHandOff();
         neverRaised = seenFromHere();
     }).join();
-    if (shortSlicesTaken()) {
+    if (handOffPossible()) {
         EXPECT_EQ(during.policy, SCHED_OTHER | SCHED_RESET_ON_FORK);
         EXPECT_EQ(during.priority, 0);
         EXPECT_EQ(during.slice, 100'000u) << "short slices, or a busy program could hold the flush back";
+        EXPECT_EQ(during.nice, -20);
     } else {
-        EXPECT_EQ(during.policy, SCHED_RR | SCHED_RESET_ON_FORK) << "no hand-off without short slices";
+        EXPECT_EQ(during.policy, SCHED_RR | SCHED_RESET_ON_FORK) << "no hand-off without short slices at nice -20";
     }
     EXPECT_EQ(after.policy, SCHED_RR | SCHED_RESET_ON_FORK);
     EXPECT_EQ(after.priority, 1);
     EXPECT_EQ(demoted.policy & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
+    EXPECT_EQ(demoted.nice, before.nice) << "put back at its own nice level";
     EXPECT_EQ(neverRaised.policy, SCHED_OTHER);
 }
 
