@@ -11,7 +11,6 @@
 #include "platform/qt/QtMainLoop.h"
 #include "platform/qt/QtProfileFiles.h"
 #include "platform/qt/QtSettingsFile.h"
-#include "platform/qt/Realtime.h"
 #include "platform/qt/Trace.h"
 #include "platform/x11/NativeWindowCheck.h"
 #include "platform/x11/X11Events.h"
@@ -381,10 +380,7 @@ int main(int argc, char** argv) {
     input.call([&] {
         logic = std::make_unique<Logic>(*connection, geometry, options);
         logic->loop.setAfterTimedAction([&frames] { frames.stepPosted(); });
-        logic->events.setPostHooks(&qtplatform::ordinaryForHandOff, [] {
-            qtplatform::endHandOff();
-            ui::holdGuiWork();
-        });
+        logic->events.setPostedHook([] { ui::holdGuiWork(); });
     });
     // QScreen belongs to the GUI thread: the displays are read here and kept for the input thread.
     qtplatform::Displays displays([&logic] { return logic->windows.focusedWindowFrame(); });

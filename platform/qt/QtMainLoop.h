@@ -6,8 +6,8 @@
 // 15 ms steps keeps its cadence instead of adding each wake-up's lateness;
 // after a step that began late the chain catches up at most 0.25 ms per step,
 // so no step comes more than 0.25 ms sooner than asked (a fling's speed is
-// read from them). The time an action takes once begun (a post during which
-// the X server takes the processor) does not count as lateness.
+// read from them). Only a late start counts as lateness, not the time an
+// action takes once begun.
 // Short delays wake a little early and spin to their due time, except for a
 // while after a spin lost the processor (a busy machine).
 // Actions run on the thread that made the loop, and are queued from it.

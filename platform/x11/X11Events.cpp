@@ -690,10 +690,9 @@ void Events::warpCursor(platform::Point to) {
 }
 
 void Events::flushPosted(int code) {
-    if (beforeFlush_) beforeFlush_();
     XFlush(display_);
     trace::mark("post", code);
-    if (afterFlush_) afterFlush_();
+    if (postedHook_) postedHook_();
 }
 
 }  // namespace x11

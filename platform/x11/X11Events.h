@@ -55,12 +55,8 @@ public:
     bool leftButtonHeld() const { return leftHeld_; }
     /// Removes every grab and claims nothing more, for good (the program is ending).
     void releaseGrabs();
-    /// Run right before and right after each flush of synthetic input (a finger, a wheel click, a
-    /// warp), on the logic's thread.
-    void setPostHooks(std::function<void()> beforeFlush, std::function<void()> afterFlush) {
-        beforeFlush_ = std::move(beforeFlush);
-        afterFlush_ = std::move(afterFlush);
-    }
+    /// Runs after each flush of synthetic input (a finger, a wheel click, a warp), on the logic's thread.
+    void setPostedHook(std::function<void()> hook) { postedHook_ = std::move(hook); }
 
     std::optional<platform::TapHandle> createTap(platform::TapCallback callback, void* owner) override;
     void enableTap(platform::TapHandle tap, bool enable) override;
@@ -139,7 +135,7 @@ private:
     bool ended_ = false;  // releaseGrabs was called
     bool hotkeyGrabbed_ = false;
     std::function<bool()> calibrationPolicy_;
-    std::function<void()> beforeFlush_, afterFlush_;
+    std::function<void()> postedHook_;
     bool calibrationGrabbed_ = false;  // the pad grabs include Enter and Escape
     bool padGrabbed_ = false;
     Window padWindow_ = None;   // the window whose keys are claimed

@@ -80,8 +80,8 @@ TEST(QtMainLoop, AChainCountsFromItsTimelineAndCatchesUpAtMostAQuarterMillisecon
         EXPECT_EQ(qtplatform::MainLoop::plan(c.began, c.runningOrigin, step), c.expected) << c.what;
 }
 
-// A post during which the X server takes the processor makes a step long, not late: the next
-// step still counts from the step's own due time.
+// A step's own work makes it long, not late: the next step still counts from the step's own due
+// time.
 TEST(QtMainLoop, AStepsOwnWorkOnceBegunDoesNotPushTheNextOneBack) {
     constexpr int64_t ms = 1'000'000;
     auto now = [] { return std::chrono::steady_clock::now().time_since_epoch().count(); };

@@ -23,7 +23,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <thread>
 
 #include "XServer.h"
@@ -672,9 +671,8 @@ TEST_F(X11Backend, PostedClicksAndWheelClicksLandAtGlobalPointsOfThePrimaryDispl
     Window target = makeWindow("Zembrin-Target", 200, 100, 400, 400);
     origin = {100, 50};  // the primary display starts at (100, 50) of the root window
     startTap();
-    // Around each flush the program lowers its priority, then restores it and holds back its views.
-    std::string flushes;
-    events->setPostHooks([&] { flushes += '('; }, [&] { flushes += ')'; });
+    int posts = 0;  // what the program holds back from its views after a post
+    events->setPostedHook([&] { ++posts; });
 
     events->warpCursor({150, 80});
     EXPECT_EQ(events->cursorPosition(), (Point{150, 80}));
@@ -686,7 +684,7 @@ TEST_F(X11Backend, PostedClicksAndWheelClicksLandAtGlobalPointsOfThePrimaryDispl
     events->postScroll(40);
     events->postScroll(0);  // no wheel click, nothing posted
     settle();
-    EXPECT_EQ(flushes, "()()()()()") << "the warp, the press, the move, the release and the wheel click";
+    EXPECT_EQ(posts, 5) << "the warp, the press, the move, the release and the wheel click";
 
     // Global (200.4, 150.6) is root (300, 201): window (100, 101).
     ASSERT_EQ(received.size(), 4u);
