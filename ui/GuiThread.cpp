@@ -51,14 +51,10 @@ void holdGuiWork(int ms) {
 void releaseGuiWork() {
     held().holding = false;
     auto work = std::exchange(held().work, {});
-    auto* app = QCoreApplication::instance();
-    if (work.empty() || !app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [work = std::move(work)] {
-            for (const auto& action : work) action();
-        },
-        Qt::QueuedConnection);
+    if (work.empty()) return;
+    onGui([work = std::move(work)] {
+        for (const auto& action : work) action();
+    });
 }
 
 void setLogicThread(QObject* anchor) { logicAnchor = anchor; }
