@@ -62,7 +62,6 @@ void InputThread::run() {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-    qtplatform::endHandOff();  // the input thread, woken after a post: real-time again before it acts
     ui::checkWidgetThread(receiver, event);
     const int64_t start = trace::on() ? trace::nowNanos() : 0;
     const int type = event->type();

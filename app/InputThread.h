@@ -32,10 +32,9 @@ private:
     QObject anchor_;  // lives on the thread, to queue calls to it
 };
 
-/// Qt's application object. Every event the input thread wakes for raises it
-/// again first, if it waited at ordinary priority after a post. In debug builds
-/// it fails at once when a widget gets an event off the GUI thread. With
-/// ZEMBRIN_TRACE set, each event is marked with its receiver, type and duration.
+/// Qt's application object. In debug builds it fails at once when a widget gets
+/// an event off the GUI thread. With ZEMBRIN_TRACE set, each event is marked with
+/// its receiver, type and duration.
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv) : QApplication(argc, argv) {}

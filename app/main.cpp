@@ -11,7 +11,6 @@
 #include "platform/qt/QtMainLoop.h"
 #include "platform/qt/QtProfileFiles.h"
 #include "platform/qt/QtSettingsFile.h"
-#include "platform/qt/Realtime.h"
 #include "platform/qt/Trace.h"
 #include "platform/x11/NativeWindowCheck.h"
 #include "platform/x11/X11Events.h"
@@ -382,9 +381,6 @@ int main(int argc, char** argv) {
         logic = std::make_unique<Logic>(*connection, geometry, options);
         logic->loop.setAfterTimedAction([&frames] { frames.stepPosted(); });
         logic->events.setPostedHook([] { ui::holdGuiWork(); });
-        // A step's post is sent as the thread is about to wait, at ordinary priority; every event
-        // the thread then wakes for raises it again first (Application::notify).
-        logic->events.sendPostsBeforeWaiting(&qtplatform::ordinaryForHandOff);
     });
     // QScreen belongs to the GUI thread: the displays are read here and kept for the input thread.
     qtplatform::Displays displays([&logic] { return logic->windows.focusedWindowFrame(); });

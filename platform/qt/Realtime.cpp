@@ -11,7 +11,6 @@
 #include <QDBusVariant>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 
@@ -24,35 +23,22 @@ namespace {
 /// Above every ordinary thread, below audio (sound servers ask for 20 and more).
 constexpr int lowestRealtimePriority = 1;
 
-// The thread the watchdog guards (0: none), and its nice level before it was
-// raised, which a hand-off changes. Read by the signal handler.
+// The thread the watchdog guards (0: none). Read by the signal handler.
 std::atomic<pid_t> raisedThread{0};
-std::atomic<int> raisedThreadNice{0};
 
-// Whether this thread was raised directly (and so may raise itself again), and
-// whether it hands off at ordinary priority right now.
-thread_local bool raisedDirectly = false;
-thread_local bool handingOff = false;
-
-pid_t thisThread() {
-    thread_local const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
-    return self;
-}
+pid_t thisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 void putBack(pid_t thread) {
     sched_param ordinary{};
     ordinary.sched_priority = 0;
     sched_setscheduler(thread, SCHED_OTHER, &ordinary);
-    setpriority(PRIO_PROCESS, static_cast<id_t>(thread), raisedThreadNice.load());
 }
 
 void onRealtimeLimit(int) {
     // Only what is safe in a signal handler: a system call and a write.
     const pid_t thread = raisedThread.exchange(0);
     if (thread == 0) return;
-    const int savedErrno = errno;
     putBack(thread);
-    errno = savedErrno;
     static const char message[] =
         "zembrin: the input thread ran too long without waiting and now runs at ordinary priority\n";
     [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
@@ -76,9 +62,6 @@ bool armWatchdog(std::chrono::microseconds limit, rlim_t hardAtMost = RLIM_INFIN
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     if (sigaction(SIGXCPU, &action, nullptr) != 0) return false;
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, 0);
-    raisedThreadNice = errno == 0 ? nice : 0;
     raisedThread = thisThread();
     return true;
 }
@@ -138,10 +121,7 @@ Priority raiseThisThread(const RealtimeWays& ways) {
     rlimit before{};
     getrlimit(RLIMIT_RTTIME, &before);
     if (ways.direct && armWatchdog(ways.watchdog)) {
-        if (raiseDirectly()) {
-            raisedDirectly = true;
-            return Priority::realtime;
-        }
+        if (raiseDirectly()) return Priority::realtime;
         raisedThread = 0;
     }
     if (ways.rtkit && raiseThroughRtkit(ways)) return Priority::realtimeFromRtkit;
@@ -159,20 +139,6 @@ Priority raiseThisThread(const RealtimeWays& ways) {
 void demoteRaisedThread() {
     const pid_t thread = raisedThread.exchange(0);
     if (thread != 0) putBack(thread);
-}
-
-void ordinaryForHandOff() {
-    if (!raisedDirectly || handingOff || raisedThread.load() != thisThread()) return;
-    // The strongest ordinary weight and short slices: switched from real time, the thread is run
-    // again at once, not after a busy program's slice. Without them (an older kernel, no right to
-    // nice -20) it stays real-time.
-    handingOff = runOrdinaryWithShortSlices(true, -20);
-}
-
-void endHandOff() {
-    if (!handingOff) return;
-    handingOff = false;
-    if (raisedThread.load() == thisThread()) raiseDirectly();
 }
 
 }  // namespace qtplatform

@@ -42,20 +42,4 @@ Priority raiseThisThread(const RealtimeWays& ways = {});
 /// watchdog's own action; also for a thread that ends while raised).
 void demoteRaisedThread();
 
-/// For a request that wakes another program, sent just before the thread
-/// waits (a gesture's step, which the X server has to take): the thread raised
-/// directly runs at ordinary priority until endHandOff(), which it calls as it
-/// wakes. Woken by an ordinary thread about to wait, the server runs on this
-/// processor; woken by a real-time one, the kernel sends it to the other
-/// processor, which on a virtual machine may first have to be woken itself.
-/// Only at nice -20 with short slices, so that a busy program cannot hold the
-/// thread back once it wakes; the thread is put back at its own nice level
-/// when demoted. A thread raised through rtkit could not raise itself again,
-/// so it, like an ordinary thread, keeps its priority.
-void ordinaryForHandOff();
-
-/// Raises the thread again after ordinaryForHandOff(), unless the watchdog or
-/// demoteRaisedThread() put it back meanwhile.
-void endHandOff();
-
 }  // namespace qtplatform

@@ -74,7 +74,6 @@ void Connection::startReading() {
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             if (QLength(display_) > 0) pump();
-            for (auto& listener : waitingListeners_) listener();
         });
     pump();
 }

@@ -39,8 +39,6 @@ public:
 
     /// Called with every event read from the connection, in order.
     void addListener(std::function<void(XEvent&)> listener) { listeners_.push_back(std::move(listener)); }
-    /// Called whenever this thread's loop, reading, is about to wait, once the events read are handled.
-    void addWaitingListener(std::function<void()> listener) { waitingListeners_.push_back(std::move(listener)); }
     /// Starts reading on Qt's loop (done at once when the application object already exists).
     void startReading();
     /// Stops reading (before the application object goes).
@@ -72,7 +70,6 @@ private:
     Window own_ = None;
     std::map<std::string, Atom> atoms_;
     std::vector<std::function<void(XEvent&)>> listeners_;
-    std::vector<std::function<void()>> waitingListeners_;
     std::unique_ptr<QSocketNotifier> notifier_;
     bool hasXTest_ = false;
     int xiOpcode_ = -1;

@@ -171,7 +171,6 @@ void Events::releaseGrabs() {
     retry_.stop();
     if (padGrabbed_) grabPad(false);
     if (hotkeyGrabbed_) grabHotkey(false);
-    flushWaiting();
     XFlush(display_);
 }
 
@@ -690,34 +689,10 @@ void Events::warpCursor(platform::Point to) {
     flushPosted(200);
 }
 
-void Events::sendPostsBeforeWaiting(std::function<void()> beforeFlush) {
-    beforeFlush_ = std::move(beforeFlush);
-    if (std::exchange(flushBeforeWaiting_, true)) return;
-    connection_.addWaitingListener([this, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.lock()) flushWaiting();
-    });
-}
-
 void Events::flushPosted(int code) {
-    if (flushBeforeWaiting_ && !ended_) {
-        // The thread goes on with its own work after a post and then waits. Flushed just before it
-        // waits, at the priority beforeFlush sets, the X server is woken by a thread about to sleep:
-        // the kernel runs it on this processor, not on the other one, which may first have to be
-        // woken itself, and the server is not kept waiting by the rest of this thread's work.
-        waitingPosts_.push_back(code);
-    } else {
-        XFlush(display_);
-        trace::mark("post", code);
-    }
-    if (postedHook_) postedHook_();
-}
-
-void Events::flushWaiting() {
-    if (waitingPosts_.empty()) return;
-    if (beforeFlush_) beforeFlush_();
     XFlush(display_);
-    for (int code : waitingPosts_) trace::mark("post", code);
-    waitingPosts_.clear();
+    trace::mark("post", code);
+    if (postedHook_) postedHook_();
 }
 
 }  // namespace x11

@@ -55,11 +55,8 @@ public:
     bool leftButtonHeld() const { return leftHeld_; }
     /// Removes every grab and claims nothing more, for good (the program is ending).
     void releaseGrabs();
-    /// Runs after each post of synthetic input (a finger, a wheel click, a warp), on the logic's thread.
+    /// Runs after each flush of synthetic input (a finger, a wheel click, a warp), on the logic's thread.
     void setPostedHook(std::function<void()> hook) { postedHook_ = std::move(hook); }
-    /// From now on posts are sent when the thread is about to wait, with beforeFlush run right before
-    /// (see flushPosted), not each at once; from releaseGrabs on (the program ending), at once again.
-    void sendPostsBeforeWaiting(std::function<void()> beforeFlush);
 
     std::optional<platform::TapHandle> createTap(platform::TapCallback callback, void* owner) override;
     void enableTap(platform::TapHandle tap, bool enable) override;
@@ -117,11 +114,8 @@ private:
     /// The keysyms the pad grabs are made of now.
     std::vector<unsigned long> padKeysyms() const;
     void moveTo(platform::Point global);
-    /// Flushes what was just posted, marks it in the trace with code, and runs the posted hook; or,
-    /// sending before waiting, keeps it for flushWaiting.
+    /// Flushes what was just posted, marks it in the trace with code, and runs the posted hook.
     void flushPosted(int code);
-    /// Sends the posts kept since the last flush, if any, and marks them in the trace.
-    void flushWaiting();
 
     Connection& connection_;
     Display* display_;
@@ -142,9 +136,6 @@ private:
     bool hotkeyGrabbed_ = false;
     std::function<bool()> calibrationPolicy_;
     std::function<void()> postedHook_;
-    std::function<void()> beforeFlush_;
-    bool flushBeforeWaiting_ = false;
-    std::vector<int> waitingPosts_;    // their trace codes
     bool calibrationGrabbed_ = false;  // the pad grabs include Enter and Escape
     bool padGrabbed_ = false;
     Window padWindow_ = None;   // the window whose keys are claimed

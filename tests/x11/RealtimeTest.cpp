@@ -18,7 +18,6 @@
 #include <future>
 #include <thread>
 
-#include "platform/qt/PromptWakeUps.h"
 #include "platform/qt/Realtime.h"
 
 namespace {
@@ -31,29 +30,12 @@ pid_t thisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 struct Seen {
     int policy;  // with SCHED_RESET_ON_FORK as the kernel reports it
     int priority;
-    uint64_t slice;  // ns, as the kernel reports an ordinary thread's
-    int nice;
 };
 
 Seen seenFromHere() {
     sched_param parameter{};
     sched_getparam(0, &parameter);
-    struct {  // the kernel's sched_attr, first version
-        uint32_t size, policy;
-        uint64_t flags;
-        int32_t nice;
-        uint32_t priority;
-        uint64_t runtime, deadline, period;
-    } attributes{};
-    syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0);
-    return {sched_getscheduler(0), parameter.sched_priority, attributes.runtime, attributes.nice};
-}
-
-/// Whether a thread here can hand off: short slices (Linux 6.12 and later) at nice -20.
-bool handOffPossible() {
-    bool taken = false;
-    std::thread([&] { taken = qtplatform::runOrdinaryWithShortSlices(true, -20); }).join();
-    return taken;
+    return {sched_getscheduler(0), parameter.sched_priority};
 }
 
 rlimit rttime() {
@@ -126,46 +108,6 @@ TEST(Realtime, TheWatchdogPutsAThreadThatNeverWaitsBackToOrdinaryPriority) {
     EXPECT_EQ(priority, Priority::realtime);
     EXPECT_EQ(after.policy, SCHED_OTHER);
     EXPECT_EQ(after.priority, 0);
-}
-
-TEST(Realtime, AHandOffRunsADirectlyRaisedThreadAtOrdinaryPriorityUntilItEnds) {
-    if (!mayRaiseDirectly()) GTEST_SKIP() << "this process may not raise its threads";
-    Seen before{}, during{}, after{}, demoted{}, neverRaised{};
-    std::thread([&] {
-        before = seenFromHere();
-        qtplatform::RealtimeWays ways;
-        ways.rtkit = false;
-        ASSERT_EQ(qtplatform::raiseThisThread(ways), Priority::realtime);
-        qtplatform::ordinaryForHandOff();
-        qtplatform::ordinaryForHandOff();  // a second flush in the same step
-        during = seenFromHere();
-        qtplatform::endHandOff();
-        qtplatform::endHandOff();  // nothing left to end
-        after = seenFromHere();
-        // Put back while handing off (the program ending; the watchdog does the same): it stays put back.
-        qtplatform::ordinaryForHandOff();
-        qtplatform::demoteRaisedThread();
-        qtplatform::endHandOff();
-        demoted = seenFromHere();
-    }).join();
-    std::thread([&] {
-        qtplatform::ordinaryForHandOff();
-        qtplatform::endHandOff();
-        neverRaised = seenFromHere();
-    }).join();
-    if (handOffPossible()) {
-        EXPECT_EQ(during.policy, SCHED_OTHER | SCHED_RESET_ON_FORK);
-        EXPECT_EQ(during.priority, 0);
-        EXPECT_EQ(during.slice, 100'000u) << "short slices, or a busy program could hold the flush back";
-        EXPECT_EQ(during.nice, -20);
-    } else {
-        EXPECT_EQ(during.policy, SCHED_RR | SCHED_RESET_ON_FORK) << "no hand-off without short slices at nice -20";
-    }
-    EXPECT_EQ(after.policy, SCHED_RR | SCHED_RESET_ON_FORK);
-    EXPECT_EQ(after.priority, 1);
-    EXPECT_EQ(demoted.policy & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
-    EXPECT_EQ(demoted.nice, before.nice) << "put back at its own nice level";
-    EXPECT_EQ(neverRaised.policy, SCHED_OTHER);
 }
 
 // ------------------------------------------------------------ through rtkit
@@ -244,18 +186,15 @@ protected:
         connection_->unregisterObject("/org/freedesktop/RealtimeKit1");
     }
 
-    /// Raises a new thread by rtkit alone; what it got, its thread and how it then ran (handing off,
-    /// if asked).
-    std::tuple<Priority, pid_t, Seen> raiseThroughRtkit(bool handingOff = false) {
+    /// Raises a new thread by rtkit alone; what it got, its thread and how it then ran.
+    std::tuple<Priority, pid_t, Seen> raiseThroughRtkit() {
         std::promise<std::tuple<Priority, pid_t, Seen>> result;
         auto future = result.get_future();
         std::thread thread([&] {
             qtplatform::RealtimeWays ways;
             ways.direct = false;
             const Priority priority = qtplatform::raiseThisThread(ways);
-            if (handingOff) qtplatform::ordinaryForHandOff();
             result.set_value({priority, thisThread(), seenFromHere()});
-            qtplatform::endHandOff();
             qtplatform::demoteRaisedThread();
         });
         auto got = await(future);
@@ -279,13 +218,6 @@ TEST_F(Rtkit, GrantsTheLowestPriorityToTheThreadThatAsksOnceItsRealtimeLimitIsWi
     EXPECT_LE(rtkit_.hardLimitWhenAsked, 200'000u);  // rtkit refuses a process without such a limit
     EXPECT_EQ(seen.policy, SCHED_RR | SCHED_RESET_ON_FORK);
     EXPECT_EQ(rttime().rlim_cur, 100'000u);
-}
-
-TEST_F(Rtkit, AThreadItRaisedStaysRealtimeThroughAHandOffSinceItCouldNotRaiseItselfAgain) {
-    ASSERT_TRUE(connection_->registerService("org.freedesktop.RealtimeKit1"));
-    const auto [priority, thread, seen] = raiseThroughRtkit(true);
-    EXPECT_EQ(priority, Priority::realtimeFromRtkit);
-    EXPECT_EQ(seen.policy, SCHED_RR | SCHED_RESET_ON_FORK);
 }
 
 TEST_F(Rtkit, ARefusalOrNoRtkitLeavesTheThreadOrdinaryAndTheWatchdogUnarmed) {

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11Windows.h"
@@ -24,7 +23,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <thread>
 
 #include "XServer.h"
@@ -700,43 +698,6 @@ TEST_F(X11Backend, PostedClicksAndWheelClicksLandAtGlobalPointsOfThePrimaryDispl
     EXPECT_EQ(received[2].detail, 4u);  // +40 pixels: the wheel up
     EXPECT_EQ(events->cursorPosition(), (Point{220, 150}));
     (void)target;
-}
-
-// The program sends a step's posts as its thread is about to wait, lowering its priority right
-// before; once it ends (the grabs released), a post leaves at once again.
-TEST_F(X11Backend, PostsSentBeforeWaitingLeaveTogetherWhenTheLoopIsAboutToWait) {
-    Window target = makeWindow("Zembrin-Target", 0, 0, 400, 400);
-    startTap();
-    std::string flushes;
-    events->sendPostsBeforeWaiting([&] { flushes += 'f'; });
-    auto arrived = [&](int type, double seconds) {  // on the test's own connection, without touching Zembrin's
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
-            XSync(d, False);
-            XEvent e;
-            if (XCheckTypedWindowEvent(d, target, type, &e)) return true;
-        }
-        return false;
-    };
-
-    events->postFinger(platform::FingerEvent::down, {100, 100});
-    events->postFinger(platform::FingerEvent::up, {100, 100});
-    EXPECT_FALSE(arrived(ButtonPress, 0.05)) << "kept until the thread is about to wait";
-    EXPECT_EQ(flushes, "");
-
-    QTimer::singleShot(0, [] {});  // something to do, so the wait is short
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    EXPECT_TRUE(arrived(ButtonPress, 2));
-    EXPECT_TRUE(arrived(ButtonRelease, 2));
-    EXPECT_EQ(flushes, "f") << "both posts in one flush, the priority lowered once";
-    QTimer::singleShot(0, [] {});
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    EXPECT_EQ(flushes, "f") << "nothing kept, nothing to send";
-
-    events->releaseGrabs();
-    events->postScroll(-40);
-    EXPECT_TRUE(arrived(ButtonPress, 2)) << "the program ending: sent at once";
-    EXPECT_EQ(flushes, "f");
 }
 
 // A gesture asks where the cursor is before its first event: at a key press the
