@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@ QObject* logicObject() {
 /// Work for the GUI thread held back after a post; the logic's thread only.
 struct Held {
     bool holding = false;
+    uint64_t hold = 0;  // which hold is running: a timer left by one ended by hand must not end the next
     std::vector<std::function<void()>> work;
 };
 Held& held() {
@@ -45,11 +47,13 @@ void onGui(std::function<void()> action) {
 
 void holdGuiWork(int ms) {
     if (std::exchange(held().holding, true)) return;
-    QTimer::singleShot(ms, Qt::PreciseTimer, logicObject(), &releaseGuiWork);
+    QTimer::singleShot(ms, Qt::PreciseTimer, logicObject(), [hold = ++held().hold] {
+        if (held().hold == hold) releaseGuiWork();
+    });
 }
 
 void releaseGuiWork() {
-    held().holding = false;
+    if (!std::exchange(held().holding, false)) return;
     auto work = std::exchange(held().work, {});
     if (work.empty()) return;
     onGui([work = std::move(work)] {

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -148,6 +150,21 @@ TEST_F(ThreadsTest, workForTheGuiThreadHeldAfterAPostGoesOverInOrderWhenTheHoldE
     });
     ASSERT_TRUE(guiUntil([&] { return ran.size() == 3; }));
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+
+    // A hold ended by hand leaves its timer behind, which must not end the hold after it.
+    std::atomic<bool> later{false};
+    logic.call([&] {
+        holdGuiWork(1);
+        releaseGuiWork();
+        holdGuiWork(60'000);
+        onGui([&] { ran.push_back(4); });
+        QTimer::singleShot(20, Qt::PreciseTimer, [&] { later = true; });  // due after the first hold's timer
+    });
+    ASSERT_TRUE(guiUntil([&] { return later.load(); }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(ran.size(), 3u) << "still held: the first hold's timer ended nothing";
+    logic.call([] { releaseGuiWork(); });
+    ASSERT_TRUE(guiUntil([&] { return ran.size() == 4; }));
 
     // Held on the logic's thread only: the GUI thread's own work runs at once.
     logic.call([] { holdGuiWork(60'000); });
