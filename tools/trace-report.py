@@ -70,7 +70,8 @@ def main():
         print(f"{name} steps: {len(chosen)}; run after due: median {pct(late, 50):.3f} ms, p99 {pct(late, 99):.3f}, "
               f"max {max(late):.3f}; posted after due: median {pct(posted, 50):.3f}, p99 {pct(posted, 99):.3f}, "
               f"max {max(posted):.3f}")
-        # What the main thread was doing while a step waited (due → run), summed by receiver and event.
+        # What Qt dispatched while a step waited (due → run), summed by receiver and event; the marks
+        # do not say on which thread, so the input thread's own events count here too.
         blame = defaultdict(float)
         waiting = 0.0
         for due, started, _, _ in chosen:
@@ -83,8 +84,8 @@ def main():
                     blame[f"{what} {QT_TYPES.get(kind, kind)}"] += overlap / 1e6
         if waiting:
             covered = sum(blame.values())
-            print(f"  steps later than 0.3 ms waited {waiting:.1f} ms in all; the main thread meanwhile ran "
-                  f"(the rest, {waiting - covered:.1f} ms, it was not running at all or between events):")
+            print(f"  steps later than 0.3 ms waited {waiting:.1f} ms in all; Qt meanwhile dispatched, on "
+                  f"either thread (the rest, {waiting - covered:.1f} ms, neither thread was in an event):")
             for what, ms in sorted(blame.items(), key=lambda kv: -kv[1])[:8]:
                 print(f"    {ms:8.2f} ms  {what}")
     # Keys: arrival to the first post.
